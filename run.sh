@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The two things a newcomer does: `./run.sh demo` (set up, build, make music)
+# and `./run.sh test` (set up, build, run every test suite, also under sanitizers).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+setup() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo=sudo
+        $sudo apt-get update -q
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    fi
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+case "${1:-}" in
+demo)
+    setup
+    build build
+    plugin="$PWD/build/brunavel.so"
+    echo
+    echo "Built the plug-in: $plugin"
+    echo "Install it into a host: copy it into ~/.vst/brunavel/ (REAPER, Bitwig and Ardour scan ~/.vst)."
+    ;;
+test)
+    setup
+    build build
+    ctest --test-dir build --output-on-failure -j2
+    build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j2
+    ;;
+*)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac
