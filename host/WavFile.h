@@ -1,0 +1,46 @@
+// WAV output: an interleaved RIFF WAVE file in 16-bit PCM or 32-bit float,
+// written through a temporary file so that a failed or abandoned render leaves
+// nothing behind; and a small reader for checking what was written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/AtomicFile.h"
+
+namespace host {
+
+class WavFile {
+public:
+    enum class Format { Pcm16, Float32 };
+
+    struct Audio {
+        int channels = 0;
+        int sampleRate = 0;
+        int bitsPerSample = 0;
+        bool isFloat = false;
+        std::vector<float> samples;  // interleaved, full scale = 1.0
+
+        size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
+    };
+
+    bool create(const std::string& path, int channels, int sampleRate, Format format, std::string& error);
+    // planar[c] points at `frames` samples of channel c. 16-bit output is clipped to full scale.
+    bool write(const float* const* planar, size_t frames, std::string& error);
+    // Fills in the sizes and moves the file into place.
+    bool commit(std::string& error);
+
+    static bool parse(const uint8_t* data, size_t size, Audio& out, std::string& error);
+    static bool load(const std::string& path, Audio& out, std::string& error);
+
+private:
+    AtomicFile file_;
+    int channels_ = 0;
+    Format format_ = Format::Pcm16;
+    uint64_t dataBytes_ = 0;
+    uint32_t headerBytes_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+}  // namespace host

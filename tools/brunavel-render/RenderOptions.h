@@ -1,0 +1,44 @@
+// The command line of brunavel-render: what to render, how, and where to.
+// Values are checked here as far as they can be without the plug-in; parameter
+// names and indices are checked once it is loaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ParameterSetting {
+    std::string target;  // a parameter name, or its index when `byIndex`
+    bool byIndex = false;
+    int index = -1;
+    float value = 0.0f;
+};
+
+struct RenderOptions {
+    std::string plugin;  // empty: brunavel.so next to the program
+    int bars = 16;
+    double seconds = 0.0;  // > 0: render this long instead of `bars`
+    double tempo = 120.0;
+    int meter = 4;
+    int sampleRate = 44100;
+    int blockSize = 512;
+    uint32_t seed = 1;
+    std::string preset;
+    std::vector<ParameterSetting> settings;
+    std::string midiIn;
+    double tail = 2.0;
+    std::string output;
+    std::string stemsFolder;
+    std::string midiOut;
+    std::string savePreset;
+    bool floatOutput = false;
+    bool quiet = false;
+};
+
+enum class OptionsResult { Render, Help, Error };
+
+// On Error, `error` holds one line naming the option and what is wrong.
+OptionsResult parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& options,
+                                 std::string& error);
+
+std::string renderUsage();
