@@ -1,0 +1,136 @@
+#include "host/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using host::WavFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WavFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = ::testing::TempDir() + "wavfile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    long filesInFolder() const { return long(std::distance(fs::directory_iterator(folder), {})); }
+
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(WavFileTest, StereoRoundTripInBothFormats) {
+    std::vector<float> left(1000), right(1000);
+    for (size_t n = 0; n < left.size(); ++n) {
+        left[n] = std::sin(0.05f * float(n)) * 0.9f;
+        right[n] = -left[n] * 0.5f;
+    }
+    left[10] = 1.7f;    // clipped in 16-bit
+    right[11] = -3.0f;
+    left[12] = NAN;     // silence in 16-bit
+    for (const auto format : {WavFile::Format::Pcm16, WavFile::Format::Float32}) {
+        const bool isFloat = format == WavFile::Format::Float32;
+        const std::string path = folder + (isFloat ? "/f.wav" : "/i.wav");
+        WavFile file;
+        std::string error;
+        ASSERT_TRUE(file.create(path, 2, 48000, format, error)) << error;
+        const float* planar[] = {left.data(), right.data()};
+        ASSERT_TRUE(file.write(planar, 600, error)) << error;  // in two pieces
+        const float* rest[] = {left.data() + 600, right.data() + 600};
+        ASSERT_TRUE(file.write(rest, 400, error)) << error;
+        EXPECT_FALSE(fs::exists(path)) << "nothing appears before the commit";
+        ASSERT_TRUE(file.commit(error)) << error;
+        EXPECT_EQ(fs::file_size(path), (isFloat ? 58u : 44u) + 1000u * 2 * (isFloat ? 4 : 2));
+
+        WavFile::Audio audio;
+        ASSERT_TRUE(WavFile::load(path, audio, error)) << error;
+        EXPECT_EQ(audio.channels, 2);
+        EXPECT_EQ(audio.sampleRate, 48000);
+        EXPECT_EQ(audio.isFloat, isFloat);
+        ASSERT_EQ(audio.frames(), 1000u);
+        for (size_t n = 0; n < 1000; ++n) {
+            if (n == 12) continue;
+            const float l = isFloat ? left[n] : std::clamp(left[n], -1.0f, 1.0f);
+            const float r = isFloat ? right[n] : std::clamp(right[n], -1.0f, 1.0f);
+            const float tolerance = isFloat ? 0.0f : 2.0f / 32767;
+            ASSERT_NEAR(audio.samples[2 * n], l, tolerance) << n;
+            ASSERT_NEAR(audio.samples[2 * n + 1], r, tolerance) << n;
+        }
+        EXPECT_EQ(isFloat, std::isnan(audio.samples[24]));
+    }
+    EXPECT_EQ(filesInFolder(), 2);
+}
+
+TEST_F(WavFileTest, AnUncommittedFileLeavesNothingBehind) {
+    const std::string path = folder + "/partial.wav";
+    {
+        WavFile file;
+        std::string error;
+        ASSERT_TRUE(file.create(path, 2, 44100, WavFile::Format::Pcm16, error));
+        const std::vector<float> silence(64);
+        const float* planar[] = {silence.data(), silence.data()};
+        ASSERT_TRUE(file.write(planar, 64, error));
+    }
+    EXPECT_EQ(filesInFolder(), 0);
+}
+
+TEST_F(WavFileTest, CommitReplacesAnExistingFileAndMissingFoldersAreReported) {
+    const std::string path = folder + "/out.wav";
+    for (int channels : {1, 2}) {
+        WavFile file;
+        std::string error;
+        const std::vector<float> ones(10, 0.5f);
+        const float* planar[] = {ones.data(), ones.data()};
+        ASSERT_TRUE(file.create(path, channels, 44100, WavFile::Format::Float32, error));
+        ASSERT_TRUE(file.write(planar, 10, error));
+        ASSERT_TRUE(file.commit(error)) << error;
+    }
+    WavFile::Audio audio;
+    std::string error;
+    ASSERT_TRUE(WavFile::load(path, audio, error));
+    EXPECT_EQ(audio.channels, 2);
+    EXPECT_EQ(filesInFolder(), 1);
+
+    WavFile file;
+    EXPECT_FALSE(file.create(folder + "/missing/out.wav", 2, 44100, WavFile::Format::Pcm16, error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_FALSE(file.create(folder + "/", 2, 44100, WavFile::Format::Pcm16, error));
+}
+
+TEST(WavFileRead, MalformedFilesAreRefused) {
+    const auto riff = [](std::vector<uint8_t> body) {
+        std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    const std::vector<uint8_t> fmt16 = {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0,
+                                        0x88, 0x58, 1, 0, 2, 0, 16, 0};
+    std::vector<uint8_t> fmt12 = fmt16;
+    fmt12[22] = 12;
+    std::vector<uint8_t> dataPastEnd = fmt16;
+    dataPastEnd.insert(dataPastEnd.end(), {'d', 'a', 't', 'a', 100, 0, 0, 0, 1, 2});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "not a WAV file"},
+        {"no chunks", riff({}), "no audio data"},
+        {"data first", riff({'d', 'a', 't', 'a', 2, 0, 0, 0, 1, 2}), "before the format"},
+        {"chunk past end", riff(dataPastEnd), "past the end"},
+        {"short format", riff({'f', 'm', 't', ' ', 4, 0, 0, 0, 1, 0, 1, 0}), "too short"},
+        {"12-bit", riff(fmt12), "unsupported"},
+    };
+    for (const auto& c : cases) {
+        WavFile::Audio audio;
+        std::string error;
+        EXPECT_FALSE(WavFile::parse(c.bytes.data(), c.bytes.size(), audio, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
