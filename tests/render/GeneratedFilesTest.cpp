@@ -42,14 +42,16 @@ TEST(DemoSounds, AreShortSixteenBitFilesAt44100) {
 // Every factory preset is an opaque-chunk program whose chunk holds 563 values
 // in 0..1 with every range ordered, and a rack section naming demo samples.
 TEST(FactoryPresets, AreWellFormedProgramsUsingTheDemoSamples) {
-    int count = 0;
-    for (const char* name : {"ambient-pads", "pluck-arpeggio", "percussion", "ensemble"}) {
+    const struct {
+        const char* name;
+        int instrumentsOn;
+    } expected[] = {{"ambient-pads", 3}, {"pluck-arpeggio", 3}, {"percussion", 4}, {"ensemble", 4}};
+    for (const auto& [name, instrumentsOnExpected] : expected) {
         SCOPED_TRACE(name);
         host::PresetFile preset;
         std::string error;
         ASSERT_TRUE(host::PresetFile::load(kBuild + "/presets/" + name + ".fxp", host::kBrunavelId, preset, error))
             << error;
-        ++count;
         EXPECT_EQ(preset.kind, host::PresetFile::Kind::Program);
         EXPECT_FALSE(preset.name.empty());
         EXPECT_LE(preset.name.size(), 23u);  // fits the plug-in's program name
@@ -72,8 +74,15 @@ TEST(FactoryPresets, AreWellFormedProgramsUsingTheDemoSamples) {
             EXPECT_LE(values[307 + 20 * i], values[307 + 20 * i + 1]) << "pitch range of " << i;
             const int trigger = 3 + 76 * i + 22;  // the sweep trigger pair spans exactly one half
             EXPECT_FLOAT_EQ(values[trigger + 1] - values[trigger], 0.5f);
+            // The rhythm block in the form the plug-in keeps it: only the 1/16 and
+            // 1/32 durations weighted, one weight for every slot of the bar.
+            const float* rhythm = &values[435 + 32 * i];
+            for (int d = 0; d < 16; ++d) {
+                if (d != 12 && d != 13) EXPECT_EQ(rhythm[d], 0.0f) << "duration " << d << " of " << i;
+            }
+            for (int slot = 17; slot < 32; ++slot) EXPECT_EQ(rhythm[slot], rhythm[16]) << i;
         }
-        EXPECT_GE(instrumentsOn, 2);
+        EXPECT_EQ(instrumentsOn, instrumentsOnExpected);
 
         uint32_t rackSize = 0, channels = 0;
         ASSERT_TRUE(in.u32le(rackSize));
@@ -109,5 +118,4 @@ TEST(FactoryPresets, AreWellFormedProgramsUsingTheDemoSamples) {
         }
         EXPECT_EQ(in.remaining(), 0u);
     }
-    EXPECT_EQ(count, 4);
 }
