@@ -78,7 +78,8 @@ TEST(FactoryPresets, AreWellFormedProgramsUsingTheDemoSamples) {
             // 1/32 durations weighted, one weight for every slot of the bar.
             const float* rhythm = &values[435 + 32 * i];
             for (int d = 0; d < 16; ++d) {
-                if (d != 12 && d != 13) EXPECT_EQ(rhythm[d], 0.0f) << "duration " << d << " of " << i;
+                if (d == 12 || d == 13) continue;
+                EXPECT_EQ(rhythm[d], 0.0f) << "duration " << d << " of " << i;
             }
             for (int slot = 17; slot < 32; ++slot) EXPECT_EQ(rhythm[slot], rhythm[16]) << i;
         }
