@@ -97,5 +97,6 @@ private:
     std::optional<std::string> hostDirectory;
     int32_t outputCount = 0;
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base
+    bool reporting = false;  // inside audioMasterAutomate
     bool editorMissing = false;
 };

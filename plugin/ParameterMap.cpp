@@ -72,7 +72,12 @@ void InstrumentEffect::setParameter(int32_t index, float value) {
     }
 
     if (writeThrough) programs->values[index] = params[index];
+    // A host that echoes the report back into setParameter from inside the callback
+    // would otherwise never return; the echo is applied but not reported again.
+    if (reporting) return;
+    reporting = true;
     callHost(vst::audioMasterAutomate, index, 0, nullptr, reported);
+    reporting = false;
 }
 
 float InstrumentEffect::applySoundRange(int32_t index, float value) {

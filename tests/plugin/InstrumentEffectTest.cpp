@@ -134,3 +134,31 @@ TEST(PlayerNames, LayoutWithoutScaleOrRhythmNamesAnError) {
     player.parameterName(500, text);
     EXPECT_STREQ(text, "error");
 }
+
+namespace {
+
+InstrumentEffect* echoTarget = nullptr;
+int echoReports = 0;
+
+// A host that hands every reported change straight back to setParameter.
+vst::VstIntPtr echoingHost(vst::AEffect*, int32_t opcode, int32_t index, vst::VstIntPtr, void*, float opt) {
+    if (opcode == vst::audioMasterVersion) return 2400;
+    if (opcode == vst::audioMasterAutomate) {
+        ++echoReports;
+        if (echoTarget) echoTarget->setParameter(index, opt);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(InstrumentConstruction, HostEchoingReportsIntoSetParameterStillReturns) {
+    InstrumentEffect effect(echoingHost, std::make_unique<ChannelRack>(4, 3, 2));
+    echoTarget = &effect;
+    echoReports = 0;
+    effect.setParameter(25, 0.8f);
+    echoTarget = nullptr;
+    EXPECT_EQ(echoReports, 3);
+    EXPECT_EQ(effect.getParameter(25), 0.5f);
+    EXPECT_EQ(effect.getParameter(26), 1.0f);
+}
