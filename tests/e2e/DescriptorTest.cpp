@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PluginFixture.h"
 
@@ -102,6 +103,27 @@ TEST_F(Descriptor, DirectoryIsAskedUntilTheHostAnswers) {
     ASSERT_NE(answered, nullptr);
     answered->setProgram(0);
     EXPECT_EQ(answered->directoryRequests(), 1);
+}
+
+TEST_F(Descriptor, ConstructionReportsEveryValueItLoads) {
+    auto fresh = host::PluginInstance::create(*library);
+    ASSERT_NE(fresh, nullptr);
+    const auto& messages = fresh->automation();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().index, 0);
+    EXPECT_EQ(messages.front().value, 1.0f);
+    // The mode switch, all 563 values of program 0, and 20 nested changes: per
+    // instrument two 0.5-span pairs moved twice each, and rangeHi raised once.
+    EXPECT_EQ(messages.size(), 1u + kNumParams + 20u);
+}
+
+TEST_F(Descriptor, ProgramLoadAsksForTheTimeToComposeAPhrase) {
+    EXPECT_TRUE(plugin->timeRequests().empty());
+    plugin->setProgram(0);
+    EXPECT_EQ(plugin->timeRequests(), std::vector<vst::VstIntPtr>{0xFFFF});
+    plugin->setTimeInfo(nullptr);
+    plugin->setProgram(0);
+    EXPECT_EQ(plugin->timeRequests().size(), 2u);
 }
 
 TEST_F(Descriptor, ProgramNameIsCutTo23Characters) {
