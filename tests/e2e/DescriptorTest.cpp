@@ -181,3 +181,12 @@ TEST(Exports, OnlyTheTwoEntryPoints) {
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
 }
+
+TEST(HostLibrary, RefusesFilesWithoutAnEntryPoint) {
+    std::string error;
+    EXPECT_EQ(host::PluginLibrary::load("/nonexistent/brunavel.so", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_EQ(host::PluginLibrary::load("libm.so.6", &error), nullptr);
+    EXPECT_NE(error.find("no VSTPluginMain or main"), std::string::npos) << error;
+}
