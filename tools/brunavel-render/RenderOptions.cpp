@@ -178,6 +178,7 @@ OptionsResult parseRenderOptions(const std::vector<std::string>& arguments, Rend
         error = "nothing to write: give -o FILE, --stems DIR, --midi-out FILE or --save-preset FILE";
         return OptionsResult::Error;
     }
+    o.lengthGiven = barsGiven || secondsGiven;
     result = std::move(o);
     return OptionsResult::Render;
 }
@@ -189,7 +190,7 @@ Loads the brunavel.so VST 2.x plug-in, lets it compose for the given length
 and writes what it played.
 
 Piece:
-  -b, --bars N            length in bars (default 16)
+  -b, --bars N            length in bars (default 16, or the length of the --midi file)
   -s, --seconds S         length in seconds instead of bars
   -t, --tempo BPM         tempo in quarter notes per minute (default 120)
   -m, --meter N           beats per bar (default 4)

@@ -18,6 +18,7 @@ struct RenderOptions {
     std::string plugin;  // empty: brunavel.so next to the program
     int bars = 16;
     double seconds = 0.0;  // > 0: render this long instead of `bars`
+    bool lengthGiven = false;  // else a MIDI file sets the length
     double tempo = 120.0;
     int meter = 4;
     int sampleRate = 44100;

@@ -1,0 +1,318 @@
+#include "tools/brunavel-render/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "tools/brunavel-render/ParameterSettings.h"
+
+namespace {
+
+constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
+constexpr const char* kDefaultPreset = "presets/ambient-pads.fxp";
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+}  // namespace
+
+Renderer::Renderer(RenderOptions options, std::string programFolder)
+    : options_(std::move(options)), programFolder_(std::move(programFolder)) {}
+
+Renderer::~Renderer() {
+    if (finished_) return;
+    stems_.clear();
+    if (madeStemsFolder_) {
+        std::error_code ignored;
+        std::filesystem::remove(options_.stemsFolder, ignored);
+    }
+}
+
+bool Renderer::prepare(std::string& error) {
+    return loadInputs(error) && loadPlugin(error) && applyProgram(error) && openOutputs(error);
+}
+
+bool Renderer::loadInputs(std::string& error) {
+    presetPath_ = options_.preset.empty() ? programFolder_ + "/" + kDefaultPreset : options_.preset;
+    std::string why;
+    if (!host::PresetFile::load(presetPath_, host::kBrunavelId, preset_, why)) {
+        error = presetPath_ + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
+        return false;
+    }
+    if (!options_.midiIn.empty() && !host::MidiFile::load(options_.midiIn, midi_, why)) {
+        error = options_.midiIn + ": " + why;
+        return false;
+    }
+    const double rate = options_.sampleRate;
+    double seconds = options_.seconds > 0.0 ? options_.seconds : options_.bars * options_.meter * 60.0 / options_.tempo;
+    if (!options_.midiIn.empty() && !options_.lengthGiven) seconds = midi_.lengthSeconds;
+    pieceFrames_ = uint64_t(std::llround(seconds * rate));
+    totalFrames_ = pieceFrames_ + uint64_t(std::llround(options_.tail * rate));
+    return true;
+}
+
+bool Renderer::loadPlugin(std::string& error) {
+    const std::string path = options_.plugin.empty() ? programFolder_ + "/brunavel.so" : options_.plugin;
+    if (access(path.c_str(), R_OK) != 0) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    std::string why;
+    library_ = host::PluginLibrary::load(path, &why);
+    if (!library_) {
+        if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+        error = path + ": not a loadable plug-in (" + why + ")";
+        return false;
+    }
+    host::HostSettings settings;
+    settings.sampleRate = options_.sampleRate;
+    settings.blockSize = options_.blockSize;
+    settings.directory = folderOf(path) + "/";
+    plugin_ = host::PluginInstance::create(*library_, settings);
+    const vst::AEffect* effect = plugin_ ? plugin_->effect() : nullptr;
+    if (!effect || effect->numOutputs < 2) {
+        error = path + ": the plug-in gave no instance with audio outputs";
+        return false;
+    }
+    if (!(effect->flags & vst::effFlagsProgramChunks)) {
+        error = path + ": the plug-in does not take chunk presets";
+        return false;
+    }
+    pairs_ = effect->numOutputs / 2;
+    plugin_->open();
+    plugin_->setSampleRate(float(options_.sampleRate));
+    plugin_->setBlockSize(options_.blockSize);
+    // Seeded before anything composes, so that the same seed gives the same piece.
+    plugin_->vendorSpecific(kSeedCall, vst::VstIntPtr(options_.seed));
+    summary_.notesReported = plugin_->canDo("sendVstMidiEvent") > 0;
+    if (!options_.midiOut.empty() && !summary_.notesReported) {
+        error = "--midi-out: the plug-in does not report the notes it plays";
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::applyProgram(std::string& error) {
+    const bool program = preset_.kind == host::PresetFile::Kind::Program;
+    plugin_->dispatch(vst::effSetChunk, program ? 1 : 0, vst::VstIntPtr(preset_.chunk.size()), preset_.chunk.data());
+    if (program && !preset_.name.empty()) plugin_->setProgramName(preset_.name);
+    // The trigger parameter stores 0 for "MIDI trigger on".
+    if (!options_.midiIn.empty()) plugin_->setParameter(1, 0.0f);
+
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < plugin_->effect()->numParams; ++i) names.push_back(plugin_->parameterName(i));
+    std::vector<std::pair<int, float>> changes;
+    if (!resolveSettings(options_.settings, names, changes, error)) return false;
+    for (const auto& [index, value] : changes) plugin_->setParameter(index, value);
+    plugin_->clearAutomation();
+    return true;
+}
+
+bool Renderer::openOutputs(std::string& error) {
+    const auto format = options_.floatOutput ? host::WavFile::Format::Float32 : host::WavFile::Format::Pcm16;
+    std::string why;
+    if (!options_.output.empty()) {
+        mix_ = std::make_unique<host::WavFile>();
+        if (!mix_->create(options_.output, 2, options_.sampleRate, format, why)) {
+            error = options_.output + ": " + why;
+            return false;
+        }
+    }
+    if (!options_.stemsFolder.empty()) {
+        std::error_code failed;
+        madeStemsFolder_ = std::filesystem::create_directory(options_.stemsFolder, failed);
+        if (failed) {
+            error = options_.stemsFolder + ": cannot create the folder: " + failed.message();
+            return false;
+        }
+        for (int pair = 0; pair < pairs_; ++pair) {
+            const std::string path = options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
+            stems_.push_back(std::make_unique<host::WavFile>());
+            if (!stems_.back()->create(path, 2, options_.sampleRate, format, why)) {
+                error = path + ": " + why;
+                return false;
+            }
+        }
+    }
+    if (!options_.midiOut.empty() && !midiOut_.open(options_.midiOut, why)) {
+        error = options_.midiOut + ": " + why;
+        return false;
+    }
+    if (!options_.savePreset.empty() && !presetOut_.open(options_.savePreset, why)) {
+        error = options_.savePreset + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::run(Progress& progress, std::string& error) {
+    const vst::AEffect* effect = plugin_->effect();
+    const uint32_t block = uint32_t(options_.blockSize);
+    outputs_.assign(size_t(effect->numOutputs), std::vector<float>(block));
+    std::vector<float*> outputPointers;
+    for (auto& o : outputs_) outputPointers.push_back(o.data());
+    std::vector<std::vector<float>> inputs(size_t(std::max(effect->numInputs, 1)), std::vector<float>(block));
+    std::vector<float*> inputPointers;
+    for (auto& i : inputs) inputPointers.push_back(i.data());
+    mixLeft_.resize(block);
+    mixRight_.resize(block);
+    summary_.instruments.assign(size_t(pairs_), {});
+    summary_.sampleRate = options_.sampleRate;
+    played_.assign(size_t(pairs_), {});
+
+    plugin_->setActive(true);
+    plugin_->dispatch(vst::effStartProcess);
+    const auto started = std::chrono::steady_clock::now();
+    bool wasPlaying = false;
+    for (uint64_t position = 0; position < totalFrames_;) {
+        const bool playing = position < pieceFrames_;
+        // The transport stops exactly at the end of the piece; the tail only rings out.
+        const uint64_t limit = playing ? pieceFrames_ : totalFrames_;
+        const uint32_t frames = uint32_t(std::min<uint64_t>(block, limit - position));
+
+        vst::VstTimeInfo& time = plugin_->timeInfo();
+        time = {};
+        time.samplePos = double(position);
+        time.sampleRate = options_.sampleRate;
+        time.tempo = options_.tempo;
+        time.ppqPos = double(position) / options_.sampleRate * options_.tempo / 60.0;
+        time.barStartPos = std::floor(time.ppqPos / options_.meter) * options_.meter;
+        time.timeSigNumerator = options_.meter;
+        time.timeSigDenominator = 4;
+        time.flags = vst::kVstPpqPosValid | vst::kVstTempoValid | vst::kVstBarsValid | vst::kVstTimeSigValid |
+                     (playing ? vst::kVstTransportPlaying : 0) |
+                     (position == 0 || playing != wasPlaying ? vst::kVstTransportChanged : 0);
+        wasPlaying = playing;
+
+        sendMidi(position, frames);
+        plugin_->processReplacing(inputPointers.data(), outputPointers.data(), int32_t(frames));
+        plugin_->clearAutomation();
+        collectNotes(position);
+        if (!writeBlock(frames, error)) return false;
+        position += frames;
+        progress.update(position, totalFrames_);
+    }
+    summary_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary_.frames = totalFrames_;
+    plugin_->dispatch(vst::effStopProcess);
+    plugin_->setActive(false);
+    progress.finish();
+    return finishOutputs(error);
+}
+
+void Renderer::sendMidi(uint64_t start, uint32_t frames) {
+    std::vector<vst::VstMidiEvent> due;
+    const double rate = options_.sampleRate;
+    for (; nextMidiEvent_ < midi_.events.size(); ++nextMidiEvent_) {
+        const host::MidiEvent& e = midi_.events[nextMidiEvent_];
+        const uint64_t at = uint64_t(std::llround(e.seconds * rate));
+        if (at >= start + frames) break;
+        vst::VstMidiEvent m{};
+        m.type = vst::kVstMidiType;
+        m.byteSize = sizeof m;
+        m.deltaFrames = int32_t(at > start ? at - start : 0);
+        m.midiData[0] = char(e.status);
+        m.midiData[1] = char(e.key);
+        m.midiData[2] = char(e.velocity);
+        due.push_back(m);
+    }
+    if (due.empty()) return;
+    // VstEvents ends in a variable-length array of event pointers.
+    const size_t words = (offsetof(vst::VstEvents, events) + due.size() * sizeof(vst::VstEvent*)) / sizeof(vst::VstIntPtr) + 1;
+    std::vector<vst::VstIntPtr> storage(words);
+    auto* events = reinterpret_cast<vst::VstEvents*>(storage.data());
+    events->numEvents = int32_t(due.size());
+    for (size_t k = 0; k < due.size(); ++k) events->events[k] = reinterpret_cast<vst::VstEvent*>(&due[k]);
+    plugin_->processEvents(events);
+}
+
+void Renderer::collectNotes(uint64_t start) {
+    const double beatsPerFrame = options_.tempo / 60.0 / options_.sampleRate;
+    for (const vst::VstMidiEvent& e : plugin_->sentMidi()) {
+        const uint8_t status = uint8_t(e.midiData[0]);
+        const int pair = status & 0x0F;
+        if ((status & 0xF0) != 0x90 || e.midiData[2] == 0 || pair >= pairs_) continue;
+        host::MidiNote note;
+        note.startBeats = double(start + uint64_t(std::max(e.deltaFrames, 0))) * beatsPerFrame;
+        note.lengthBeats = std::max(e.noteLength, 1) * beatsPerFrame;
+        note.key = uint8_t(e.midiData[1]);
+        note.velocity = uint8_t(e.midiData[2]);
+        played_[size_t(pair)].push_back(note);
+        ++summary_.instruments[size_t(pair)].notes;
+    }
+    plugin_->clearSentMidi();
+}
+
+bool Renderer::writeBlock(uint32_t frames, std::string& error) {
+    std::fill_n(mixLeft_.begin(), frames, 0.0f);
+    std::fill_n(mixRight_.begin(), frames, 0.0f);
+    std::string why;
+    for (int pair = 0; pair < pairs_; ++pair) {
+        const float* left = outputs_[size_t(2 * pair)].data();
+        const float* right = outputs_[size_t(2 * pair + 1)].data();
+        InstrumentSummary& s = summary_.instruments[size_t(pair)];
+        for (uint32_t n = 0; n < frames; ++n) {
+            mixLeft_[n] += left[n];
+            mixRight_[n] += right[n];
+            s.peak = std::max({s.peak, std::fabs(left[n]), std::fabs(right[n])});
+            s.sumOfSquares += double(left[n]) * left[n] + double(right[n]) * right[n];
+        }
+        const float* stereo[] = {left, right};
+        if (!stems_.empty() && !stems_[size_t(pair)]->write(stereo, frames, why)) {
+            error = options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav: " + why;
+            return false;
+        }
+    }
+    const float* mix[] = {mixLeft_.data(), mixRight_.data()};
+    if (mix_ && !mix_->write(mix, frames, why)) {
+        error = options_.output + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::finishOutputs(std::string& error) {
+    // Everything that can still fail is gathered before the first file is committed.
+    std::vector<uint8_t> presetBytes;
+    if (!options_.savePreset.empty()) {
+        void* chunk = nullptr;
+        const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, 1, 0, &chunk);
+        if (!chunk || size <= 0) {
+            error = options_.savePreset + ": the plug-in gave no program chunk";
+            return false;
+        }
+        host::PresetFile program;
+        program.pluginId = plugin_->effect()->uniqueID;
+        program.pluginVersion = plugin_->effect()->version;
+        program.name = plugin_->programName();
+        program.parameterCount = plugin_->effect()->numParams;
+        program.chunk.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
+        presetBytes = program.serialize();
+    }
+    const std::vector<uint8_t> midiBytes =
+        options_.midiOut.empty() ? std::vector<uint8_t>() : host::MidiFile::encode(played_, options_.tempo, options_.meter);
+
+    std::string why;
+    const auto failed = [&](const std::string& path) {
+        error = path + ": " + why;
+        return false;
+    };
+    if (!options_.savePreset.empty() &&
+        (!presetOut_.write(presetBytes.data(), presetBytes.size(), why) || !presetOut_.commit(why)))
+        return failed(options_.savePreset);
+    if (!options_.midiOut.empty() && (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
+        return failed(options_.midiOut);
+    for (size_t pair = 0; pair < stems_.size(); ++pair) {
+        if (!stems_[pair]->commit(why)) return failed(options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav");
+    }
+    if (mix_ && !mix_->commit(why)) return failed(options_.output);
+    finished_ = true;
+    return true;
+}

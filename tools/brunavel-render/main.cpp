@@ -1,0 +1,65 @@
+// brunavel-render: renders a piece of the plug-in from the command line.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <climits>
+#include <unistd.h>
+
+#include "tools/brunavel-render/Progress.h"
+#include "tools/brunavel-render/RenderOptions.h"
+#include "tools/brunavel-render/Renderer.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+std::string programFolder() {
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string self = length > 0 ? std::string(path, size_t(length)) : ".";
+    const size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+double decibels(double level) { return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY; }
+
+void printSummary(const RenderSummary& s) {
+    for (size_t i = 0; i < s.instruments.size(); ++i) {
+        const InstrumentSummary& in = s.instruments[i];
+        const double rms = s.frames ? std::sqrt(in.sumOfSquares / (2.0 * double(s.frames))) : 0.0;
+        std::string notes = s.notesReported ? std::to_string(in.notes) + " notes, " : "";
+        std::printf("instrument %zu: %speak %.1f dBFS, RMS %.1f dBFS\n", i, notes.c_str(), decibels(in.peak),
+                    decibels(rms));
+    }
+    const double audio = double(s.frames) / s.sampleRate;
+    std::printf("rendered %.1f s of audio in %.2f s: %.1f x real time\n", audio, s.seconds,
+                s.seconds > 0.0 ? audio / s.seconds : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RenderOptions options;
+    std::string error;
+    switch (parseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    case OptionsResult::Help:
+        std::fputs(renderUsage().c_str(), stdout);
+        return 0;
+    case OptionsResult::Error:
+        std::fprintf(stderr, "brunavel-render: %s\n", error.c_str());
+        return kBadInput;
+    case OptionsResult::Render:
+        break;
+    }
+    Renderer renderer(options, programFolder());
+    Progress progress(!options.quiet);
+    if (!renderer.prepare(error) || !renderer.run(progress, error)) {
+        progress.finish();
+        std::fprintf(stderr, "brunavel-render: %s\n", error.c_str());
+        return kBadInput;
+    }
+    if (!options.quiet) printSummary(renderer.summary());
+    return 0;
+}
