@@ -1,0 +1,157 @@
+// brunavel-render as a user runs it: the built program with the built plug-in,
+// presets and samples next to it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/WavFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = std::string(BRUNAVEL_BINARY_DIR) + "/brunavel-render";
+
+struct ToolRun {
+    int status = -1;
+    std::string errors;
+};
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ToolRun render(const std::string& arguments) const {
+        const std::string errors = folder + "/.stderr";
+        const std::string command = "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >/dev/null";
+        ToolRun run;
+        const int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(errors);
+        std::getline(in, run.errors, '\0');
+        fs::remove(errors);
+        return run;
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    host::WavFile::Audio load(const std::string& name) const {
+        host::WavFile::Audio audio;
+        std::string error;
+        EXPECT_TRUE(host::WavFile::load(folder + "/" + name, audio, error)) << name << ": " << error;
+        return audio;
+    }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                   std::streamsize(bytes.size()));
+    }
+
+    std::string folder;
+};
+
+}  // namespace
+
+// Every kind of bad input gives one line naming the file or option, status 2,
+// and leaves no output file behind.
+TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
+    const std::vector<uint8_t> notPreset = {'h', 'e', 'l', 'l', 'o'};
+    std::vector<uint8_t> otherPlugin = {'C', 'c', 'n', 'K', 0, 0, 0, 56, 'F', 'P', 'C', 'h', 0, 0, 0, 1, 'A', 'B', 'C', 'D'};
+    otherPlugin.resize(64);
+    std::vector<uint8_t> truncatedPreset = otherPlugin;
+    std::copy_n("KTZ1", 4, truncatedPreset.begin() + 16);
+    truncatedPreset[59] = 100;  // a chunk larger than the file
+    write("not.fxp", notPreset);
+    write("other.fxp", otherPlugin);
+    write("short.fxp", truncatedPreset);
+    write("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 50, 0, 0x90, 60});
+    write("runs-out.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 6, 0, 0x90, 60,
+                           100, 0x10, 62});
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"-o out.wav --plugin missing.so", "brunavel-render: missing.so: cannot open: No such file or directory"},
+        {"-o out.wav --plugin not.fxp", "brunavel-render: not.fxp: not a loadable plug-in"},
+        {"-o out.wav -p missing.fxp", "brunavel-render: missing.fxp: cannot open: No such file or directory"},
+        {"-o out.wav -p not.fxp", "brunavel-render: not.fxp: not a preset file"},
+        {"-o out.wav -p other.fxp", "brunavel-render: other.fxp: preset for another plug-in (id ABCD, expected KTZ1)"},
+        {"-o out.wav -p short.fxp", "brunavel-render: short.fxp: truncated"},
+        {"-o out.wav -i missing.mid", "brunavel-render: missing.mid: cannot open"},
+        {"-o out.wav -i bad.mid", "brunavel-render: bad.mid: bad chunk length"},
+        {"-o out.wav -i runs-out.mid", "brunavel-render: runs-out.mid: track 1: running status past the end"},
+        {"-o out.wav -D nonsense=1", "brunavel-render: --set nonsense: the plug-in has no parameter of that name"},
+        {"-o out.wav -D 563=1", "brunavel-render: --set 563: no such parameter"},
+        {"-o out.wav -D '0)inst.On=2'", "brunavel-render: -D: 0)inst.On: value must be between 0 and 1"},
+        {"-o out.wav -t 0", "brunavel-render: -t: must be between 1 and 1000 BPM"},
+        {"-o out.wav -b 0", "brunavel-render: -b: must be between 1 and 100000 bars"},
+        {"-o missing/out.wav", "brunavel-render: missing/out.wav: cannot create: No such file or directory"},
+        {"-o out.wav --stems missing/stems", "brunavel-render: missing/stems: cannot create the folder"},
+        {"-o out.wav --stems stems --save-preset missing/p.fxp", "brunavel-render: missing/p.fxp: cannot create"},
+    };
+    const std::vector<std::string> before = files();
+    for (const auto& c : cases) {
+        const ToolRun run = render(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << c.arguments << "\n  got: " << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(files(), before) << c.arguments;
+    }
+}
+
+TEST_F(RenderTool, HelpShowsExamples) {
+    const std::string out = folder + "/help.txt";
+    ASSERT_EQ(std::system(("'" + kTool + "' --help >'" + out + "'").c_str()), 0);
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text, '\0');
+    EXPECT_NE(text.find("Examples:"), std::string::npos);
+}
+
+// The piece lasts its bars at the render's tempo plus the tail, whatever the
+// sample rate, and the stems add up to the mix.
+TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
+    ASSERT_EQ(render("-b 3 -t 90 -m 3 -T 0.5 -f -o mix.wav --stems stems").status, 0);
+    const host::WavFile::Audio mix = load("mix.wav");
+    EXPECT_EQ(mix.sampleRate, 44100);
+    EXPECT_EQ(mix.channels, 2);
+    EXPECT_EQ(mix.frames(), size_t(3 * 3 * 44100 * 60 / 90 + 22050));
+    std::vector<float> sum(mix.samples.size(), 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        const host::WavFile::Audio stem = load("stems/instrument-" + std::to_string(i) + ".wav");
+        ASSERT_EQ(stem.samples.size(), sum.size());
+        for (size_t k = 0; k < sum.size(); ++k) sum[k] += stem.samples[k];
+    }
+    EXPECT_EQ(sum, mix.samples);
+
+    ASSERT_EQ(render("-b 3 -t 90 -m 3 -T 0.5 -r 48000 -o mix48.wav").status, 0);
+    const host::WavFile::Audio mix48 = load("mix48.wav");
+    EXPECT_EQ(mix48.sampleRate, 48000);
+    EXPECT_EQ(mix48.bitsPerSample, 16);
+    EXPECT_EQ(mix48.frames(), size_t(3 * 3 * 48000 * 60 / 90 + 24000));
+}
+
+TEST_F(RenderTool, TheSameSeedGivesTheSameFile) {
+    ASSERT_EQ(render("-b 4 -S 11 -o a.wav").status, 0);
+    ASSERT_EQ(render("-b 4 -S 11 -k 128 -o b.wav").status, 0);
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
+}
