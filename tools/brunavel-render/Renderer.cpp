@@ -23,8 +23,8 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-Renderer::Renderer(RenderOptions options, std::string programFolder)
-    : options_(std::move(options)), programFolder_(std::move(programFolder)) {}
+Renderer::Renderer(RenderOptions options, std::string pluginFolder)
+    : options_(std::move(options)), pluginFolder_(std::move(pluginFolder)) {}
 
 Renderer::~Renderer() {
     if (finished_) return;
@@ -40,7 +40,7 @@ bool Renderer::prepare(std::string& error) {
 }
 
 bool Renderer::loadInputs(std::string& error) {
-    presetPath_ = options_.preset.empty() ? programFolder_ + "/" + kDefaultPreset : options_.preset;
+    presetPath_ = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
     std::string why;
     if (!host::PresetFile::load(presetPath_, host::kBrunavelId, preset_, why)) {
         error = presetPath_ + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
@@ -59,7 +59,7 @@ bool Renderer::loadInputs(std::string& error) {
 }
 
 bool Renderer::loadPlugin(std::string& error) {
-    const std::string path = options_.plugin.empty() ? programFolder_ + "/brunavel.so" : options_.plugin;
+    const std::string path = options_.plugin.empty() ? pluginFolder_ + "/brunavel.so" : options_.plugin;
     if (access(path.c_str(), R_OK) != 0) {
         error = path + ": cannot open: " + std::strerror(errno);
         return false;

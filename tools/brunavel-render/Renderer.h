@@ -32,8 +32,8 @@ struct RenderSummary {
 
 class Renderer {
 public:
-    // programFolder: where the default plug-in, its presets/ and sound/ are.
-    Renderer(RenderOptions options, std::string programFolder);
+    // pluginFolder: where the default plug-in, its presets/ and sound/ are.
+    Renderer(RenderOptions options, std::string pluginFolder);
     // A render that did not finish leaves no output behind, not even the stems folder it made.
     ~Renderer();
 
@@ -54,7 +54,7 @@ private:
     bool finishOutputs(std::string& error);
 
     RenderOptions options_;
-    std::string programFolder_;
+    std::string pluginFolder_;
     std::string presetPath_;
     host::PresetFile preset_;
     host::MidiFile midi_;

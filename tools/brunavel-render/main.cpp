@@ -1,11 +1,10 @@
 // brunavel-render: renders a piece of the plug-in from the command line.
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <string>
-#include <vector>
-
-#include <climits>
 #include <unistd.h>
+#include <vector>
 
 #include "tools/brunavel-render/Progress.h"
 #include "tools/brunavel-render/RenderOptions.h"
@@ -15,12 +14,16 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-std::string programFolder() {
+// Where brunavel.so with its presets/ and sound/ is: next to this program (a
+// build folder), else the folder it was installed into.
+std::string pluginFolder() {
     char path[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string self = length > 0 ? std::string(path, size_t(length)) : ".";
-    const size_t slash = self.find_last_of('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
+    const std::string self = length > 0 ? std::string(path, size_t(length)) : "./brunavel-render";
+    const std::string beside = self.substr(0, self.find_last_of('/'));
+    const std::string installed = BRUNAVEL_VST_DIR;
+    const bool besideHasPlugin = access((beside + "/brunavel.so").c_str(), F_OK) == 0;
+    return besideHasPlugin || access((installed + "/brunavel.so").c_str(), F_OK) != 0 ? beside : installed;
 }
 
 double decibels(double level) { return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY; }
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Render:
         break;
     }
-    Renderer renderer(options, programFolder());
+    Renderer renderer(options, pluginFolder());
     Progress progress(!options.quiet);
     if (!renderer.prepare(error) || !renderer.run(progress, error)) {
         progress.finish();
