@@ -61,7 +61,8 @@ vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstInt
         if (const auto* events = static_cast<const vst::VstEvents*>(ptr)) {
             for (int32_t k = 0; k < events->numEvents; ++k) {
                 const vst::VstEvent* e = events->events[k];
-                if (e && e->type == vst::kVstMidiType) sentEvents.push_back(*reinterpret_cast<const vst::VstMidiEvent*>(e));
+                if (e && e->type == vst::kVstMidiType)
+                    sentEvents.push_back(*reinterpret_cast<const vst::VstMidiEvent*>(e));
             }
         }
         return 1;

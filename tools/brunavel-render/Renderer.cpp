@@ -152,7 +152,7 @@ bool Renderer::openOutputs(std::string& error) {
     return true;
 }
 
-bool Renderer::run(Progress& progress, std::string& error) {
+bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, std::string& error) {
     const vst::AEffect* effect = plugin_->effect();
     const uint32_t block = uint32_t(options_.blockSize);
     outputs_.assign(size_t(effect->numOutputs), std::vector<float>(block));
@@ -172,6 +172,11 @@ bool Renderer::run(Progress& progress, std::string& error) {
     const auto started = std::chrono::steady_clock::now();
     bool wasPlaying = false;
     for (uint64_t position = 0; position < totalFrames_;) {
+        if (stop && *stop) {
+            progress.finish();
+            error = "interrupted; no output written";
+            return false;
+        }
         const bool playing = position < pieceFrames_;
         // The transport stops exactly at the end of the piece; the tail only rings out.
         const uint64_t limit = playing ? pieceFrames_ : totalFrames_;

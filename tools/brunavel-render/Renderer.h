@@ -2,6 +2,7 @@
 // by block under a running transport, and writes what came out.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,8 @@ public:
     // Loads the plug-in and every input, sets it up and opens every output; on
     // failure nothing is left on disk and `error` names the file or option.
     bool prepare(std::string& error);
-    bool run(Progress& progress, std::string& error);
+    // Stops with an error, leaving nothing behind, once *stop becomes non-zero.
+    bool run(Progress& progress, const volatile std::sig_atomic_t* stop, std::string& error);
     const RenderSummary& summary() const { return summary_; }
 
 private:

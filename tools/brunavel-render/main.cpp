@@ -1,6 +1,7 @@
 // brunavel-render: renders a piece of the plug-in from the command line.
 #include <cmath>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -13,6 +14,13 @@
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr int kInterrupted = 130;
+
+// Set by Ctrl-C or a termination request, so that the render can stop and remove
+// its unfinished files instead of dying with them.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
 
 // Where brunavel.so with its presets/ and sound/ is: next to this program (a
 // build folder), else the folder it was installed into.
@@ -56,12 +64,14 @@ int main(int argc, char** argv) {
     case OptionsResult::Render:
         break;
     }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
     Renderer renderer(options, pluginFolder());
     Progress progress(!options.quiet);
-    if (!renderer.prepare(error) || !renderer.run(progress, error)) {
+    if (!renderer.prepare(error) || !renderer.run(progress, &stopRequested, error)) {
         progress.finish();
         std::fprintf(stderr, "brunavel-render: %s\n", error.c_str());
-        return kBadInput;
+        return stopRequested ? kInterrupted : kBadInput;
     }
     if (!options.quiet) printSummary(renderer.summary());
     return 0;
