@@ -14,6 +14,8 @@ struct SampleSlotSetup {
     bool enabled = false;
     float pitchFactor = 1.0f;
     float gain = 1.0f;
+
+    bool operator==(const SampleSlotSetup&) const = default;
 };
 
 struct SampleSetupRecord {
