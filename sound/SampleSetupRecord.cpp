@@ -22,9 +22,8 @@ std::vector<uint8_t> SampleSetupRecord::write() const {
     appendU32(out, kSlotCount);
     for (const SampleSlotSetup& slot : slots) {
         // A path cannot carry a NUL of its own: the record ends each one at the first.
-        const size_t length = std::strlen(slot.path.c_str());
-        out.insert(out.end(), slot.path.begin(), slot.path.begin() + static_cast<ptrdiff_t>(length));
-        out.push_back(0);
+        const char* path = slot.path.c_str();
+        out.insert(out.end(), path, path + std::strlen(path) + 1);
     }
     for (const SampleSlotSetup& slot : slots) {
         appendU32(out, slot.enabled ? 1 : 0);

@@ -17,6 +17,18 @@ std::unique_ptr<const SampleData> monoData(const std::vector<float>& values) {
     return SampleData::fromFrames({values, std::vector<float>(values.size(), 0.0f)});
 }
 
+void fill(SampleSet& set, int slot, const SampleData* data) {
+    set.setData(slot, data);
+    set.setEnabled(slot, true);
+}
+
+// What the channel does at a note's start.
+void startNote(SampleSet& set, float choice, float frequency) {
+    set.choose(choice);
+    set.start();
+    set.setPitch(frequency);
+}
+
 std::vector<float> rampValues(size_t count) {
     std::vector<float> values(count);
     for (size_t i = 0; i < count; ++i) values[i] = static_cast<float>(i) / 1024.0f;
@@ -31,15 +43,12 @@ struct FourSlots {
     FourSlots() {
         for (int k = 0; k < SampleSet::kSlotCount; ++k) {
             data[k] = monoData(std::vector<float>(100, (k + 1) / 10.0f));
-            set.setData(k, data[k].get());
-            set.setEnabled(k, true);
+            fill(set, k, data[k].get());
         }
     }
     // The slot a note with this choice value plays, -1 for none.
     int play(float choice) {
-        set.choose(choice);
-        set.start();
-        set.setPitch(kNote48);
+        startNote(set, choice, kNote48);
         const float value = set.nextValue();
         return value == 0.0f ? -1 : static_cast<int>(std::lround(value * 10.0f)) - 1;
     }
@@ -82,13 +91,10 @@ TEST(SampleSet, PlaysAtTheNotesSpeed) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, factor " << c.pitchFactor
                                         << ", rate " << c.rate);
         SampleSet set;
-        set.setData(2, data.get());
-        set.setEnabled(2, true);
+        fill(set, 2, data.get());
         set.setPitchFactor(2, c.pitchFactor);
         set.setSampleRate(c.rate);
-        set.choose(0.0f);
-        set.start();
-        set.setPitch(c.frequency);
+        startNote(set, 0.0f, c.frequency);
         for (int n = 0; n < 100; ++n)
             ASSERT_NEAR(set.nextValue(), n * c.step / 1024.0, 1e-4) << n;
         EXPECT_EQ(set.age(), 100);
@@ -98,12 +104,9 @@ TEST(SampleSet, PlaysAtTheNotesSpeed) {
 TEST(SampleSet, StopsAtTheEndOfItsData) {
     const auto data = monoData(std::vector<float>(11, 0.5f));  // 10 usable frames
     SampleSet set;
-    set.setData(0, data.get());
-    set.setEnabled(0, true);
+    fill(set, 0, data.get());
     set.setGain(0, 0.5f);
-    set.choose(0.3f);
-    set.start();
-    set.setPitch(kNote48);
+    startNote(set, 0.3f, kNote48);
     for (int n = 0; n < 10; ++n) {
         EXPECT_TRUE(set.isPlaying());
         EXPECT_EQ(set.nextValue(), 0.25f) << n;
@@ -118,12 +121,9 @@ TEST(SampleSet, StrangeStepsEndTheSample) {
     for (float factor : {-1.0f, std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity()}) {
         SampleSet set;
-        set.setData(0, data.get());
-        set.setEnabled(0, true);
+        fill(set, 0, data.get());
         set.setPitchFactor(0, factor);
-        set.choose(0.0f);
-        set.start();
-        set.setPitch(kNote48);
+        startNote(set, 0.0f, kNote48);
         set.nextValue();
         EXPECT_FALSE(set.isPlaying()) << factor;
         EXPECT_EQ(set.nextValue(), 0.0f);
@@ -133,11 +133,8 @@ TEST(SampleSet, StrangeStepsEndTheSample) {
 TEST(SampleSet, FadesOutLinearlyAndStops) {
     const auto data = monoData(std::vector<float>(5000, 0.5f));
     SampleSet set;
-    set.setData(1, data.get());
-    set.setEnabled(1, true);
-    set.choose(0.0f);
-    set.start();
-    set.setPitch(kNote48);
+    fill(set, 1, data.get());
+    startNote(set, 0.0f, kNote48);
     for (int n = 0; n < 10; ++n) set.nextValue();
     set.fadeOut(1000);
     for (int n = 0; n < 1000; ++n) {
@@ -158,11 +155,8 @@ TEST(SampleSet, ReplacedDataIsNeverReadAgain) {
     auto oldData = monoData(std::vector<float>(4000, 0.25f));
     SampleSet sets[24];
     for (SampleSet& set : sets) {
-        set.setData(0, oldData.get());
-        set.setEnabled(0, true);
-        set.choose(0.0f);
-        set.start();
-        set.setPitch(kNote48);
+        fill(set, 0, oldData.get());
+        startNote(set, 0.0f, kNote48);
         for (int n = 0; n < 100; ++n) set.nextValue();
     }
     auto newData = monoData(std::vector<float>(500, 0.5f));
