@@ -30,7 +30,7 @@ TEST(SamplePath, LooksForTheBaseNameInSound) {
 
 TEST(SamplePath, LoadsAMissingFileFromSound) {
     TempDir dir;
-    dir.write("sound/kick.wav", wavBytes(WavSpec{}, constant16(100, 1000)));
+    dir.write("sound/kick.wav", wavBytes(WavLayout{}, constant16(100, 1000)));
     const std::string broken = dir.write("elsewhere/kick.wav", {'n', 'o'});
 
     EXPECT_NE(SampleData::load("C:\\Samples\\kick.wav", dir.path()), nullptr);

@@ -43,28 +43,28 @@ std::vector<uint8_t> constant16(size_t frames, int16_t value) {
     return pcm16(std::vector<int16_t>(frames, value));
 }
 
-std::vector<uint8_t> wavBytes(const WavSpec& spec, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> wavBytes(const WavLayout& layout, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> fmt;
-    put16(fmt, spec.formatTag);
-    put16(fmt, spec.channels);
-    put32(fmt, spec.rate);
+    put16(fmt, layout.formatTag);
+    put16(fmt, layout.channels);
+    put32(fmt, layout.rate);
     const uint16_t align =
-        spec.blockAlign.value_or(static_cast<uint16_t>(spec.channels * (spec.bits / 8)));
-    put32(fmt, spec.rate * align);
+        layout.blockAlign.value_or(static_cast<uint16_t>(layout.channels * (layout.bits / 8)));
+    put32(fmt, layout.rate * align);
     put16(fmt, align);
-    put16(fmt, spec.bits);
-    fmt.resize(spec.fmtBytes.value_or(16), 0);
+    put16(fmt, layout.bits);
+    fmt.resize(layout.fmtBytes.value_or(16), 0);
 
     std::vector<uint8_t> form = {'W', 'A', 'V', 'E'};
-    putChunks(form, spec.beforeFmt);
+    putChunks(form, layout.beforeFmt);
     putChunk(form, "fmt ", static_cast<uint32_t>(fmt.size()), fmt);
-    putChunks(form, spec.beforeData);
-    putChunk(form, "data", spec.declaredDataBytes.value_or(static_cast<uint32_t>(data.size())),
+    putChunks(form, layout.beforeData);
+    putChunk(form, "data", layout.declaredDataBytes.value_or(static_cast<uint32_t>(data.size())),
              data);
-    putChunks(form, spec.afterData);
+    putChunks(form, layout.afterData);
 
     std::vector<uint8_t> file;
-    putChunk(file, "RIFF", spec.declaredRiffBytes.value_or(static_cast<uint32_t>(form.size())),
+    putChunk(file, "RIFF", layout.declaredRiffBytes.value_or(static_cast<uint32_t>(form.size())),
              form);
     return file;
 }

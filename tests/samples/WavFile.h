@@ -12,7 +12,7 @@ struct ExtraChunk {
     std::vector<uint8_t> body;
 };
 
-struct WavSpec {
+struct WavLayout {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -32,7 +32,7 @@ std::vector<uint8_t> pcm8(const std::vector<uint8_t>& samples);
 // A mono 16-bit run of frames at a constant value.
 std::vector<uint8_t> constant16(size_t frames, int16_t value);
 
-std::vector<uint8_t> wavBytes(const WavSpec& spec, const std::vector<uint8_t>& data);
+std::vector<uint8_t> wavBytes(const WavLayout& layout, const std::vector<uint8_t>& data);
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempDir {

@@ -8,11 +8,11 @@
 
 namespace {
 
-// Opens and converts a file built from `spec` and `data`; nullopt when refused.
-std::optional<StereoFrames> convert(const WavSpec& spec, const std::vector<uint8_t>& data,
+// Opens and converts a file built from `layout` and `data`; nullopt when refused.
+std::optional<StereoFrames> convert(const WavLayout& layout, const std::vector<uint8_t>& data,
                                     int32_t* frameCount = nullptr) {
     WaveReader reader;
-    if (!reader.openBytes(wavBytes(spec, data))) return std::nullopt;
+    if (!reader.openBytes(wavBytes(layout, data))) return std::nullopt;
     std::optional<StereoFrames> frames = reader.readAll();
     if (frameCount) *frameCount = reader.getFrameCount();
     return frames;
@@ -40,10 +40,10 @@ TEST(WaveReader, ResamplesTo44100) {
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.rate);
-        WavSpec spec;
-        spec.rate = c.rate;
+        WavLayout layout;
+        layout.rate = c.rate;
         int32_t frameCount = 0;
-        const auto frames = convert(spec, pcm16(ramp(c.sourceFrames)), &frameCount);
+        const auto frames = convert(layout, pcm16(ramp(c.sourceFrames)), &frameCount);
         ASSERT_TRUE(frames);
         EXPECT_EQ(frameCount, c.frameCount);
         EXPECT_EQ(frames->left.size(), static_cast<size_t>(frameCount) + 1);
@@ -56,7 +56,7 @@ TEST(WaveReader, ResamplesTo44100) {
 }
 
 TEST(WaveReader, ConvertsSampleValues) {
-    WavSpec eightBit;
+    WavLayout eightBit;
     eightBit.bits = 8;
     const auto bytes = convert(eightBit, pcm8({128, 0, 255, 128}));
     ASSERT_TRUE(bytes);
@@ -64,7 +64,7 @@ TEST(WaveReader, ConvertsSampleValues) {
     EXPECT_EQ(bytes->left[1], -1.0f);
     EXPECT_EQ(bytes->left[2], 0.9921875f);
 
-    const auto words = convert(WavSpec{}, pcm16({-32768, 16384, 32767, 0}));
+    const auto words = convert(WavLayout{}, pcm16({-32768, 16384, 32767, 0}));
     ASSERT_TRUE(words);
     EXPECT_EQ(words->left[0], -1.0f);
     EXPECT_EQ(words->left[1], 0.5f);
@@ -84,11 +84,11 @@ TEST(WaveReader, TakesFirstAndLastChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channels);
-        WavSpec spec;
-        spec.channels = c.channels;
+        WavLayout layout;
+        layout.channels = c.channels;
         std::vector<int16_t> samples;
         for (int i = 0; i < 3; ++i) samples.insert(samples.end(), c.frame.begin(), c.frame.end());
-        const auto frames = convert(spec, pcm16(samples));
+        const auto frames = convert(layout, pcm16(samples));
         ASSERT_TRUE(frames);
         ASSERT_EQ(frames->left.size(), 3u);
         EXPECT_EQ(frames->left[1], c.left);
@@ -99,12 +99,12 @@ TEST(WaveReader, TakesFirstAndLastChannel) {
 TEST(WaveReader, KeepsTheFirstTwoSeconds) {
     for (uint32_t rate : {44100u, 22050u}) {
         SCOPED_TRACE(rate);
-        WavSpec spec;
-        spec.rate = rate;
+        WavLayout layout;
+        layout.rate = rate;
         std::vector<int16_t> samples(5 * rate, 1000);
         samples[2 * rate - 1] = 2000;  // the last frame kept
         WaveReader reader;
-        ASSERT_TRUE(reader.openBytes(wavBytes(spec, pcm16(samples))));
+        ASSERT_TRUE(reader.openBytes(wavBytes(layout, pcm16(samples))));
         EXPECT_EQ(reader.getFrameCount(), static_cast<int32_t>(2 * rate));
         const auto frames = reader.readAll();
         ASSERT_TRUE(frames);
@@ -132,18 +132,18 @@ TEST(WaveReader, FindsChunksInAnyLayout) {
     const std::vector<int16_t> samples = {100, -200, 300};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WavSpec spec;
-        spec.fmtBytes = c.fmtBytes;
-        spec.beforeFmt = c.beforeFmt;
-        spec.beforeData = c.beforeData;
-        spec.afterData = c.afterData;
-        const auto frames = convert(spec, pcm16(samples));
+        WavLayout layout;
+        layout.fmtBytes = c.fmtBytes;
+        layout.beforeFmt = c.beforeFmt;
+        layout.beforeData = c.beforeData;
+        layout.afterData = c.afterData;
+        const auto frames = convert(layout, pcm16(samples));
         ASSERT_TRUE(frames);
         ASSERT_EQ(frames->left.size(), 3u);
         EXPECT_EQ(frames->left[1], -200 / 32768.0f);
     }
     // The data chunk of an odd byte count is the last thing in the file, without its pad.
-    WavSpec eightBit;
+    WavLayout eightBit;
     eightBit.bits = 8;
     std::vector<uint8_t> file = wavBytes(eightBit, pcm8({128, 255, 0}));
     file.pop_back();
