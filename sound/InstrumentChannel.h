@@ -64,6 +64,8 @@ public:
 
     // Frequency in Hz of note n (0..95); note 48 is 441 Hz.
     float noteFrequency(int n) const { return noteTable[n]; }
+    int activeVoiceCount() const { return activeCount; }
+    const SynthVoice& voice(int v) const { return voices[v]; }
 
 private:
     struct PendingNote {
