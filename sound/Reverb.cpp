@@ -14,7 +14,7 @@ constexpr int32_t kStereoSpread = 23;
 // Two seconds at 44100 Hz: enough for the longest tap (room size 1) up to kMaxRate.
 constexpr int32_t kTapCapacity = 88200;
 constexpr float kSilence = 1e-5f;
-constexpr int32_t kIdleAfter = 100;
+constexpr int32_t kQuietRun = 100;
 
 int32_t capacityFor(int32_t length) {
     return static_cast<int32_t>(length * kMaxRate / kBaseRate) + 1;
@@ -71,6 +71,20 @@ void Reverb::sizeLines() {
         allpassL[k].size = scaled(kAllpassLengths[k]);
         allpassR[k].size = scaled(kAllpassLengths[k] + kStereoSpread);
     }
+    updateIdleAfter();
+}
+
+// An input reaches the outputs only after a tap and a comb delay, and the all-passes
+// spread it further: a quiet output counts as the end of the tail only once that
+// long has passed, or a short sound would lose its whole reverb.
+void Reverb::updateIdleAfter() {
+    int32_t longest = 0;
+    for (const Line& tap : taps) longest = std::max(longest, tap.size);
+    int32_t comb = 0;
+    for (const Comb& c : combR) comb = std::max(comb, c.size);
+    int32_t spread = 0;
+    for (const Allpass& a : allpassR) spread += a.size;
+    idleAfter = kQuietRun + longest + comb + spread;
 }
 
 void Reverb::setSampleRate(double rate) {
@@ -128,6 +142,7 @@ void Reverb::layoutTaps(float e) {
         std::fill_n(taps[k].buffer.begin(), taps[k].size, 0.0f);
         tapGain[k] = d[k] >= 9.0f ? 2.4f / std::sqrt(d[k]) : 0.8f;
     }
+    updateIdleAfter();
 }
 
 void Reverb::setParameter(int index, float value) {
@@ -212,7 +227,7 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
     for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
         const float xL = *inL, xR = *inR;
         if (xL != 0.0f || xR != 0.0f) silentRun = 0;
-        if (silentRun >= kIdleAfter) {
+        if (silentRun >= idleAfter) {
             *outL = *outR = 0.0f;
             continue;
         }

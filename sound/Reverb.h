@@ -53,6 +53,7 @@ private:
     void setLowpass(float k);
     void layoutTaps(float extent);
     void sizeLines();
+    void updateIdleAfter();
     // A one-pole coefficient tuned at 44100 Hz, moved so its corner stays in Hz.
     float scaledPole(float pole) const;
 
@@ -71,6 +72,7 @@ private:
     float roomExtent = -1.0f;
     float earlyOut = 0.0f;
     int32_t silentRun = 0;
+    int32_t idleAfter = 100;  // quiet samples after which silent input gives zeros
     float lowpassK = -1.0f;
     float lowpassCoef = 0.0f;
     float lowpassGain = 1.0f;

@@ -58,7 +58,9 @@ TEST(VoiceFilter, IsALowPassFallingAtLeast20dBPerOctaveAboveItsCorner) {
             const double fc = r.corner();
             EXPECT_NEAR(r.at(fc / 8), 0.0, 1.5) << cutoff << " " << q;
             EXPECT_LT(r.at(2 * fc), -20.0) << cutoff << " " << q;
-            if (4 * fc < 44100.0 / 4) EXPECT_LT(r.at(4 * fc) - r.at(2 * fc), -20.0) << cutoff << " " << q;
+            if (4 * fc < 44100.0 / 4) {
+                EXPECT_LT(r.at(4 * fc) - r.at(2 * fc), -20.0) << cutoff << " " << q;
+            }
         }
 }
 
