@@ -162,7 +162,9 @@ void InstrumentChannel::renderVoices() {
             const float pan = voices[v].pan;
             chorus.inL += flushDenormal(y * pan);
             chorus.inR += flushDenormal(y * (1.0f - pan));
-        } else if (voices[v].isOff() && !samplePlaying(v)) {
+        } else if ((!synthOn[v] || voices[v].isOff()) && !samplePlaying(v)) {
+            // A voice without synthesizer sound never steps its envelope, so only its
+            // sample keeps it here.
             removeActive(i);
             continue;
         }
@@ -189,8 +191,9 @@ void InstrumentChannel::startPending(PendingNote& note) {
 
 void InstrumentChannel::setupVoice(int v, const PendingNote& note) {
     const float* p = note.sound;
+    // A pitch of 1.0 or beyond (or NaN) must not read past either end of the table.
     const float scaled = 96.0f * note.pitch;
-    const int index = scaled > 0.0f ? std::min(static_cast<int>(scaled), kNoteCount - 1) : 0;
+    const int index = !(scaled > 0.0f) ? 0 : scaled < kNoteCount ? static_cast<int>(scaled) : kNoteCount - 1;
     const float f = noteTable[index];
 
     SynthVoice& voice = voices[v];
