@@ -8,7 +8,8 @@
 // A float whose exponent bits are all zero (zero or denormal) becomes exactly 0, so
 // decaying states never fall into the slow denormal range.
 inline float flushDenormal(float x) {
-    return (std::bit_cast<uint32_t>(x) & 0x7F800000u) == 0 ? 0.0f : x;
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    return std::bit_cast<float>(bits & ((bits & 0x7F800000u) != 0 ? 0xFFFFFFFFu : 0u));
 }
 
 // Clamps a parameter value to 0..1; NaN becomes 0.

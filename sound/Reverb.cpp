@@ -1,6 +1,7 @@
 #include "sound/Reverb.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "sound/FloatGuard.h"
@@ -222,8 +223,24 @@ void Reverb::mute() {
     earlyOut = 0.0f;
 }
 
+namespace {
+
+// True when every input sample is +0 or -0; one pass without early exit.
+bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride) {
+    uint32_t bits = 0;
+    for (int32_t n = 0; n < frames * stride; n += stride)
+        bits |= (std::bit_cast<uint32_t>(inL[n]) | std::bit_cast<uint32_t>(inR[n])) & 0x7FFFFFFFu;
+    return bits == 0;
+}
+
+}  // namespace
+
 void Reverb::process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                      int32_t stride) {
+    if (silentRun >= idleAfter && allZero(inL, inR, frames, stride)) {
+        for (int32_t n = 0; n < frames * stride; n += stride) outL[n] = outR[n] = 0.0f;
+        return;
+    }
     for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
         const float xL = *inL, xR = *inR;
         if (xL != 0.0f || xR != 0.0f) silentRun = 0;
