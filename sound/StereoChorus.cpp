@@ -26,11 +26,10 @@ const SineTable& sineTable() {
 
 }  // namespace
 
-StereoChorus::StereoChorus() {
+StereoChorus::StereoChorus() : sine(sineTable().sine) {
     const size_t capacity = static_cast<size_t>(kMaxRate * kMaxDelaySeconds) + 1;
     left.buffer.assign(capacity, 0.0f);
     right.buffer.assign(capacity, 0.0f);
-    sineTable();
 }
 
 void StereoChorus::setSampleRate(double rate) {
@@ -94,7 +93,6 @@ void StereoChorus::advance(Side& side) {
     const float x = side.lfoPhase * side.lfoScale;
     const int32_t j = static_cast<int32_t>(x);
     const float g = x - j;
-    const float* sine = sineTable().sine;
     const float lfo = (1.0f - g) * sine[j & (kSineSize - 1)] + g * sine[(j + 1) & (kSineSize - 1)];
     float pos = writeIndex - side.sweep * lfo - 1.0f;
     // At full depth the read position may lie a whole line behind the write position.

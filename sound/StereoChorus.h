@@ -44,6 +44,7 @@ private:
     float read(const Side& side) const;
     void advance(Side& side);
 
+    const float* sine;  // the shared LFO table
     float volume = 0.0f;
     float width = 0.0f;
     float sampleRate = 44100.0f;

@@ -49,21 +49,22 @@ TEST(StereoChorus, IdlesAfter4001SilentSamplesAndComesBackEmpty) {
     StereoChorus chorus;
     chorus.setParameter(0, 1.0f);
     chorus.setParameter(1, 0.01f);
-    chorus.setParameter(3, 0.9f);  // feedback keeps the line busy
+    chorus.setParameter(3, 0.9f);  // feedback keeps the line busy for a while
     run(chorus, 300);
-    // Silence at the input: the line drains, then 4001 exactly silent outputs.
-    int steps = 0;
-    while (!chorus.idle() && steps < 200000) {
+    // Silence at the input: the line drains, then exactly silent outputs are counted.
+    do chorus.step();
+    while (chorus.outL != 0.0f || chorus.outR != 0.0f);
+    for (int n = 1; n < 4001; ++n) {
         chorus.step();
-        ++steps;
+        ASSERT_EQ(chorus.outL, 0.0f);
     }
-    ASSERT_TRUE(chorus.idle());
-    chorus.inL = chorus.inR = 0.0f;
-    chorus.step();
-    EXPECT_EQ(chorus.outL, 0.0f);
+    EXPECT_FALSE(chorus.idle());
+    chorus.step();  // the 4002nd silent step bypasses and clears the lines
+    EXPECT_TRUE(chorus.idle());
     // The first input after idling meets empty lines: the first 12 outputs are dry.
     const std::vector<float> out = run(chorus, 12, 1000);
     for (int n = 0; n < 12; ++n) EXPECT_EQ(out[n], input(1000 + n));
+    EXPECT_FALSE(chorus.idle());
 }
 
 TEST(StereoChorus, FullDepthAndBadValuesStayInsideTheLines) {
