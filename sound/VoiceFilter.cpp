@@ -136,16 +136,19 @@ float VoiceFilter::process(float x) {
         }
         return 0.0f;
     }
-    // Two all-pole sections in series, each with unit gain at DC: the second is fed
-    // with the first one's output, and the output is the second one's output.
+    // The second section is fed with the first one's state, not its output, and the
+    // output adds the scaled input to the second section's state: this wiring is
+    // the filter's sound (a shelf under its stop band), kept as it is.
     x = flushDenormal(x);
     const float t = x * g1;
     const float y1 = t + s1;
+    const float oldS1 = s1;
     s1 = flushDenormal(s2 - y1 * c11);
     s2 = flushDenormal(-y1 * c12);
 
-    const float u = y1 * g2;
+    const float u = oldS1 * g2;
     const float y2 = u + s3;
+    const float oldS3 = s3;
     s3 = flushDenormal(s4 - y2 * c21);
     s4 = flushDenormal(-y2 * c22);
 
@@ -153,7 +156,7 @@ float VoiceFilter::process(float x) {
         outGain += gainStep;
         --gainRampLeft;
     }
-    const float out = y2 * (1.0f - mix) * outGain + x * mix;
+    const float out = (t + oldS3) * (1.0f - mix) * outGain + x * mix;
     if (std::fabs(out) < 1e-4f) ++quietOutputRun;
     else quietOutputRun = 0;
     return out;

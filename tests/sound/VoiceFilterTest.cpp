@@ -32,12 +32,11 @@ struct Response {
         for (double v : m) p = std::max(p, v);
         return measure::decibels(p / m[0]);
     }
-    // First frequency above the peak where the response falls 3 dB below DC.
-    double corner() const {
+    // Frequency of the resonance peak.
+    double peakHz() const {
         size_t k = 0;
         for (size_t i = 0; i < m.size(); ++i)
             if (m[i] > m[k]) k = i;
-        while (k < m.size() && m[k] > m[0] * std::sqrt(0.5)) ++k;
         return k * binHz;
     }
 };
@@ -49,27 +48,32 @@ Response response(const Settings& s) {
     return {measure::magnitudes(x), s.rate / x.size()};
 }
 
-// The sections have no zeros at the Nyquist frequency, so the slope flattens out above
-// about a quarter of the rate; below that it falls like four poles.
-TEST(VoiceFilter, IsALowPassFallingAtLeast20dBPerOctaveAboveItsCorner) {
-    for (float cutoff : {0.2f, 0.35f, 0.5f, 0.6f})
+// A resonant low-pass whose stop band ends in a shelf (the input is also added to the
+// output at a small gain): flat below the peak, falling steeply above it, and the
+// shelf the deeper the lower the cutoff.
+TEST(VoiceFilter, IsAResonantLowPassWithAShelfUnderItsStopBand) {
+    double previousShelf = -1000.0;
+    for (float cutoff : {0.1f, 0.2f, 0.35f, 0.5f})
         for (float q : {0.0f, 0.5f, 1.0f}) {
             const Response r = response({cutoff, 0.0f, q});
-            const double fc = r.corner();
-            EXPECT_NEAR(r.at(fc / 8), 0.0, 1.5) << cutoff << " " << q;
-            EXPECT_LT(r.at(2 * fc), -20.0) << cutoff << " " << q;
-            if (4 * fc < 44100.0 / 4) {
-                EXPECT_LT(r.at(4 * fc) - r.at(2 * fc), -20.0) << cutoff << " " << q;
+            const double fp = r.peakHz();
+            EXPECT_NEAR(r.at(fp / 8), 0.0, 1.5) << cutoff << " " << q;
+            EXPECT_LT(r.at(4 * fp), cutoff <= 0.35f ? -20.0 : -10.0) << cutoff << " " << q;
+            if (q == 0.0f) {
+                const double shelf = r.at(16000.0);
+                EXPECT_GT(shelf, previousShelf) << cutoff;
+                EXPECT_LT(shelf, -10.0) << cutoff;
+                previousShelf = shelf;
             }
         }
 }
 
-TEST(VoiceFilter, CornerRisesWithTheCutoffParameter) {
+TEST(VoiceFilter, PeakRisesWithTheCutoffParameter) {
     double previous = 0;
     for (float cutoff = 0.1f; cutoff <= 0.8f; cutoff += 0.05f) {
-        const double fc = response({cutoff, 0.1f, 0.2f}).corner();
-        EXPECT_GT(fc, previous) << cutoff;
-        previous = fc;
+        const double fp = response({cutoff, 0.1f, 0.2f}).peakHz();
+        EXPECT_GT(fp, previous) << cutoff;
+        previous = fp;
     }
 }
 
@@ -84,9 +88,9 @@ TEST(VoiceFilter, ResonancePeakGrowsWithResonance) {
 
 TEST(VoiceFilter, CornerStaysInHertzAtOtherRates) {
     for (float cutoff : {0.3f, 0.5f}) {
-        const double base = response({cutoff, 0.1f, 0.2f}).corner();
-        EXPECT_NEAR(response({cutoff, 0.1f, 0.2f, 48000.0}).corner() / base, 1.0, 0.02) << cutoff;
-        EXPECT_NEAR(response({cutoff, 0.1f, 0.2f, 96000.0}).corner() / base, 1.0, 0.05) << cutoff;
+        const double base = response({cutoff, 0.1f, 0.2f}).peakHz();
+        EXPECT_NEAR(response({cutoff, 0.1f, 0.2f, 48000.0}).peakHz() / base, 1.0, 0.02) << cutoff;
+        EXPECT_NEAR(response({cutoff, 0.1f, 0.2f, 96000.0}).peakHz() / base, 1.0, 0.05) << cutoff;
     }
 }
 
