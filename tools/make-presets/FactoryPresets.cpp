@@ -106,8 +106,8 @@ FactoryPreset pluckArpeggio() {
     arp.rewriteSound = 0.05f;
     arp.echo = 0.1f;
     arp.echoLag = 0.4f;
-    arp.voice.saw = {0.2f, 0.3f};
-    arp.voice.square = {0.05f, 0.1f};
+    arp.voice.saw = {0.15f, 0.22f};
+    arp.voice.square = {0.04f, 0.08f};
     arp.voice.attack = {0.001f, 0.003f};
     arp.voice.decay = {0.08f, 0.2f};
     arp.voice.sustain = {0.05f, 0.15f};
@@ -165,8 +165,8 @@ FactoryPreset percussion() {
     drums.repeat = 0.9f;
     drums.newSound = 0.05f;
     drums.voice = sampler({0.45f, 0.55f});
-    drums.samples[0] = slot("kick.wav", 0.9f);
-    drums.samples[1] = slot("snare.wav", 0.6f);
+    drums.samples[0] = slot("kick.wav", 0.75f);
+    drums.samples[1] = slot("snare.wav", 0.5f);
     drums.reverb = {0.5f, 0.6f, 0.3f, 0.4f, 0.6f, 0.12f};
 
     Instrument& hats = p.instruments[1];
