@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/MidiFile.h"
 #include "host/WavFile.h"
 
 namespace fs = std::filesystem;
@@ -154,4 +155,16 @@ TEST_F(RenderTool, TheSameSeedGivesTheSameFile) {
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
+}
+
+// A MIDI file sets the length of the piece unless bars or seconds are given.
+TEST_F(RenderTool, AMidiFileSetsTheLength) {
+    std::vector<std::vector<host::MidiNote>> tracks(1);
+    tracks[0] = {{0.0, 1.0, 60, 100}, {2.0, 1.0, 64, 100}};  // ends after three beats
+    std::string error;
+    ASSERT_TRUE(host::MidiFile::save(folder + "/in.mid", tracks, 120.0, 4, error)) << error;
+    ASSERT_EQ(render("-i in.mid -T 0.25 -o a.wav").status, 0);
+    EXPECT_EQ(load("a.wav").frames(), size_t(1.5 * 44100 + 0.25 * 44100));
+    ASSERT_EQ(render("-i in.mid -T 0 -b 1 -o b.wav").status, 0);
+    EXPECT_EQ(load("b.wav").frames(), size_t(2 * 44100));
 }
