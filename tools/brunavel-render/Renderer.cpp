@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -40,10 +40,10 @@ bool Renderer::prepare(std::string& error) {
 }
 
 bool Renderer::loadInputs(std::string& error) {
-    presetPath_ = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
+    const std::string presetPath = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
     std::string why;
-    if (!host::PresetFile::load(presetPath_, host::kBrunavelId, preset_, why)) {
-        error = presetPath_ + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
+    if (!host::PresetFile::load(presetPath, host::kBrunavelId, preset_, why)) {
+        error = presetPath + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
         return false;
     }
     if (!options_.midiIn.empty() && !host::MidiFile::load(options_.midiIn, midi_, why)) {
@@ -65,9 +65,11 @@ bool Renderer::loadPlugin(std::string& error) {
         return false;
     }
     std::string why;
-    library_ = host::PluginLibrary::load(path, &why);
+    // Without a slash dlopen would search the library path instead of this folder.
+    library_ = host::PluginLibrary::load(path.find('/') == std::string::npos ? "./" + path : path, &why);
     if (!library_) {
-        if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+        const size_t named = why.find(path + ": ");
+        if (named != std::string::npos) why.erase(0, named + path.size() + 2);
         error = path + ": not a loadable plug-in (" + why + ")";
         return false;
     }

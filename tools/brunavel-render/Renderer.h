@@ -57,7 +57,6 @@ private:
 
     RenderOptions options_;
     std::string pluginFolder_;
-    std::string presetPath_;
     host::PresetFile preset_;
     host::MidiFile midi_;
     std::unique_ptr<host::PluginLibrary> library_;
