@@ -21,7 +21,8 @@ bool AtomicFile::open(const std::string& path, std::string& error) {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) {
+    struct stat existing {};
+    if (base.empty() || (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
         error = "is a folder, not a file name";
         return false;
     }

@@ -101,6 +101,8 @@ TEST_F(WavFileTest, CommitReplacesAnExistingFileAndMissingFoldersAreReported) {
     EXPECT_FALSE(file.create(folder + "/missing/out.wav", 2, 44100, WavFile::Format::Pcm16, error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_FALSE(file.create(folder + "/", 2, 44100, WavFile::Format::Pcm16, error));
+    EXPECT_FALSE(file.create(folder, 2, 44100, WavFile::Format::Pcm16, error));
+    EXPECT_EQ(error, "is a folder, not a file name");
 }
 
 TEST(WavFileRead, MalformedFilesAreRefused) {
