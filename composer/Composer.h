@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "composer/ComposerBase.h"
+#include "composer/EventList.h"
 #include "composer/LoopDecider.h"
+#include "composer/NoteEventPool.h"
+#include "composer/PhraseMemory.h"
 
 class InstrumentEditor;
 
@@ -50,19 +53,41 @@ public:
     // Loads a phrase state of `size` bytes; a malformed one leaves an empty phrase.
     void loadPhraseState(const uint8_t* buffer, size_t size);
 
+    // For inspection by tests and tools.
+    const EventList& recordingList() const { return recording; }
+    const PhraseMemory& phraseMemory() const { return *phrase; }
+    bool isLooping(int instrument) const { return looping[instrument]; }
+
+protected:
+    float restDuration(int instrument) override;
+
 private:
     bool replaying() const { return modeParam != nullptr && *modeParam != 0.0f; }
     bool echoCheck(int instrument);
     float echoPitch(int instrument);
     void pushHistory(int instrument, float pitch);
     void notifyEditor(int instrument, int phraseBar);
+    float* phraseNoteSound(int instrument, float* stored);
+    // Holds repeatProb and looping off while the live rules compose phrase notes.
+    struct LiveOnly;
 
     float* spareParam = nullptr;
     float* modeParam = nullptr;
     std::vector<float> eventBar, eventOffset, eventDuration, eventPitch;
+    std::vector<float> scratchSound;
+    NoteEventPool pool;
+    EventList recording;
+    // Two phrases: a new one is composed into the spare and swapped in, so composing
+    // on the audio thread never creates a phrase object.
+    PhraseMemory phraseA, phraseB;
+    PhraseMemory* phrase = &phraseA;
+    PhraseMemory* spare = &phraseB;
+    std::vector<int> loopBar, loopCounter;
+    std::vector<bool> looping;
     std::vector<float> repeatProb, spareSlot9, newPitch, rewritePitch, barMask1, barMask2, newSound,
         rewriteSound;
     int historyLength = 10;
+    int maskScale = 64;
     std::vector<float> pitchHistory;  // historyLength per instrument
     std::vector<int> historyWrite;
     std::vector<bool> historyFull;

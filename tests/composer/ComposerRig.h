@@ -110,7 +110,7 @@ struct ComposerRig {
         double position = 0.0;
         double pieceStart = 0.0;
     };
-    std::vector<Note> play(Track& track, int i, int bars, int block = 512) {
+    std::vector<Note> play(Track& track, int i, double bars, int block = 512) {
         std::vector<Note> notes;
         const float B = static_cast<float>(block);
         const double end = track.pieceStart + bars * kBar;
@@ -141,7 +141,7 @@ struct ComposerRig {
         }
         return notes;
     }
-    std::vector<Note> play(int i, int bars, int block = 512) {
+    std::vector<Note> play(int i, double bars, int block = 512) {
         Track track;
         return play(track, i, bars, block);
     }
