@@ -97,7 +97,7 @@ void Composer::setComposerParameter(int instrument, int setting, float value) {
 
 float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, float previousStart,
                               float previousDuration, int instrument, int flag) {
-    if (!updateTiming(time) || !isInstrument(instrument)) return -1.0f;
+    if (!acceptRequest(time, posInBar, previousStart, previousDuration, instrument)) return -1.0f;
     const int i = instrument;
     const double S = samplesInBar;
     recording.setSamplesPerBar(static_cast<float>(S));
@@ -237,7 +237,7 @@ int Composer::decideLoopBar(int instrument, bool decide) {
     }
     const float u = unitDraw();
     // Bar k may loop when bit 32 >> k of the mask is set.
-    const int mask = static_cast<int>(std::floor(static_cast<float>(maskScale) * std::clamp(barMask1[i], 0.0f, 1.0f)));
+    const int mask = static_cast<int>(std::floor(static_cast<float>(maskScale) * unitInterval(barMask1[i])));
     int allowed[kPhraseBars];
     int count = 0;
     for (int k = 0; k < kPhraseBars; ++k)

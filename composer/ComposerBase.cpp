@@ -24,9 +24,6 @@ constexpr int kRestPassLimit = 1024;
 // A bar length beyond this (13 hours at 44.1 kHz) cannot be turned into int32 note lengths.
 constexpr double kLongestBar = 2147483647.0;
 
-// Weights from a host may be anything; outside 0..1 they act as the nearest end.
-float unitWeight(float w) { return w > 0.0f ? std::min(w, 1.0f) : 0.0f; }
-
 // c[j] = (w(0) + .. + w(j)) / sum; every index equally likely when the sum is not positive.
 template <typename Weight>
 void buildCumulative(Weight weight, int count, float* table) {
@@ -146,21 +143,25 @@ float ComposerBase::barWeight(long slot, int instrument) {
     const float* bars = rhythmBlocks[instrument] + durationCount;
     if (rhythmWasChanged[instrument]) {
         float sum = 0.0f;
-        for (int b = 0; b < barSlotCount; ++b) sum += unitWeight(bars[b]);
+        for (int b = 0; b < barSlotCount; ++b) sum += unitInterval(bars[b]);
         barWeightsZero[instrument] = sum == 0.0f;
     }
     slot %= barSlotCount;
     if (slot < 0) slot += barSlotCount;
     if (slot == 0 && barWeightsZero[instrument]) return 0.5f;
-    return unitWeight(bars[slot]);
+    return unitInterval(bars[slot]);
+}
+
+bool ComposerBase::acceptRequest(const vst::VstTimeInfo& time, double posInBar, float previousStart,
+                                 float previousDuration, int instrument) {
+    return updateTiming(time) && isInstrument(instrument) && std::isfinite(posInBar) &&
+           std::isfinite(previousStart) && std::isfinite(previousDuration);
 }
 
 float ComposerBase::nextNoteStart(int, vst::VstTimeInfo time, double posInBar, float previousStart,
                                   float previousDuration, int instrument, int) {
     interrupted = false;
-    if (!updateTiming(time) || !isInstrument(instrument) || !std::isfinite(posInBar) ||
-        !std::isfinite(previousStart) || !std::isfinite(previousDuration))
-        return -1.0f;
+    if (!acceptRequest(time, posInBar, previousStart, previousDuration, instrument)) return -1.0f;
     if (firstNote[instrument]) return startRule(posInBar, instrument);
     // Our durations are at most a bar; the clamp keeps slot arithmetic bounded whatever comes back.
     return continuationRule(posInBar, previousStart, std::clamp(previousDuration, 0.0f, 1.0f), instrument);
