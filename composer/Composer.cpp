@@ -10,9 +10,10 @@ namespace {
 constexpr int kEventsPerSlab = 4096;
 constexpr float kInitialBar = 88200.0f;
 constexpr int kPhraseBars = 6;
-// A counter of 3 or more makes the next decision choose a new bar.
+// A chosen loop bar is answered by this many further decisions before a new one is chosen.
+constexpr int kRepeatedDecisions = 3;
+// Starts past kRepeatedDecisions, so the first decision chooses.
 constexpr int kCounterStart = 5000;
-constexpr int kDecisionsPerBar = 3;
 
 }  // namespace
 
@@ -231,7 +232,7 @@ int Composer::decideLoopBar(int instrument, bool decide) {
     const int i = instrument;
     if (!decide) return loopBar[i];
     looping[i] = unitDraw() < repeatProb[i];
-    if (loopCounter[i] < kDecisionsPerBar) {
+    if (loopCounter[i] < kRepeatedDecisions) {
         loopCounter[i] += 1;
         return loopBar[i];
     }

@@ -24,6 +24,12 @@ constexpr int kRestPassLimit = 1024;
 // A bar length beyond this (13 hours at 44.1 kHz) cannot be turned into int32 note lengths.
 constexpr double kLongestBar = 2147483647.0;
 
+// Pitch class (0 = C) of pitch index 0; an offset of -48 makes it A (9).
+int pitchClassOfLowestNote(int lowestNoteOffset) {
+    const int pitchClass = lowestNoteOffset % 12 - 3;
+    return pitchClass < 0 ? pitchClass + 12 : pitchClass;
+}
+
 // c[j] = (w(0) + .. + w(j)) / sum; every index equally likely when the sum is not positive.
 template <typename Weight>
 void buildCumulative(Weight weight, int count, float* table) {
@@ -72,8 +78,7 @@ ComposerBase::ComposerBase(int instrumentCount, int rangeBlockSize, int rangeStr
       pitchCount(pitchCount),
       pitchStep(1.0f / static_cast<float>(pitchCount)),
       pitchBias(0.1f / static_cast<float>(pitchCount)),
-      pitchClassOfIndex0(lowestNoteOffset % 12 - 3 < 0 ? lowestNoteOffset % 12 - 3 + 12
-                                                        : lowestNoteOffset % 12 - 3),
+      pitchClassOfIndex0(pitchClassOfLowestNote(lowestNoteOffset)),
       durations(durationCount, 0.0f),
       composerBlock(rangeBlocks[0] + instrumentCount * rangeBlockSize),
       barWeightsZero(instrumentCount, false) {
