@@ -161,8 +161,12 @@ float Composer::notePitch(int instrument) {
         p = phrasePitch(i, phrase->currentPitch(i));
     } else {
         p = echoCheck(i) ? echoPitch(i) : ComposerBase::notePitch(i);
-        // The phrase keeps what the program kept: the new normalized pitch in place of the draw.
-        if (looping[i] && unitDraw() < rewritePitch[i]) phrase->setCurrentPitch(i, p);
+        // Stored as the draw that gives this pitch back; where none can (an echo from
+        // outside the range band), as the pitch itself, as phrases always kept it.
+        if (looping[i] && unitDraw() < rewritePitch[i]) {
+            float draw;
+            phrase->setCurrentPitch(i, drawForPitch(i, p, draw) ? draw : p);
+        }
     }
     eventPitch[i] = p;
     pushHistory(i, p);

@@ -263,12 +263,38 @@ float ComposerBase::notePitch(int instrument) {
     return normalizedPitch(index < 0 ? 0 : transposed(index));
 }
 
+// Phrase pitches use the table as last built unless the scale changed since.
+void ComposerBase::refreshPitchTable(int instrument) {
+    if (!scaleWasChanged[instrument]) return;
+    buildPitchTable(instrument);
+    scaleWasChanged[instrument] = false;
+}
+
 float ComposerBase::phrasePitch(int instrument, float draw) {
-    if (scaleWasChanged[instrument]) {
-        buildPitchTable(instrument);
-        scaleWasChanged[instrument] = false;
-    }
+    refreshPitchTable(instrument);
     return normalizedPitch(transposed(std::max(0, pitchIndex(instrument, draw))));
+}
+
+bool ComposerBase::drawForPitch(int instrument, float pitch, float& draw) {
+    refreshPitchTable(instrument);
+    const float* table = &pitchTable[static_cast<size_t>(instrument) * pitchCount];
+    const float lo = composerBlock[composerBlockSize * instrument];
+    const float hi = composerBlock[composerBlockSize * instrument + 1];
+    const int played = static_cast<int>(pitch * static_cast<float>(pitchCount));
+    // Transposition folds at the ends, so the untransposed index may lie an octave off.
+    for (const int octave : {0, -12, 12}) {
+        const int j = played - transposition + octave;
+        if (j < 0 || j >= pitchCount || transposed(j) != played) continue;
+        // Index j answers the values [table[j - 1], table[j]); aim at the middle of its part of the band.
+        const float below = std::max(j > 0 ? table[j - 1] : lo, lo);
+        const float above = std::min(table[j], hi);
+        const float u = hi > lo ? ((below + above) * 0.5f - lo) / (hi - lo) : 0.0f;
+        if (u >= 0.0f && u < 1.0f && pitchIndex(instrument, u) == j) {
+            draw = u;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- sound -----------------------------------------------------------------

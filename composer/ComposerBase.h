@@ -55,6 +55,9 @@ protected:
     // Transposed normalized pitch of the index that a stored draw selects in the current
     // scale and range (phrase notes keep draws, so they follow later scale changes).
     float phrasePitch(int instrument, float draw);
+    // The draw that phrasePitch turns into `pitch` under the current scale and range;
+    // false when no draw can (the pitch lies outside the range band or has no weight).
+    bool drawForPitch(int instrument, float pitch, float& draw);
     // Fresh value between low and high of the instrument's sound parameter.
     float soundValue(int instrument, int parameter);
     float unitDraw() { return randomSource.unitDraw(); }
@@ -102,6 +105,7 @@ private:
     float startRule(double posInBar, int instrument);
     float continuationRule(double posInBar, float previousStart, float previousDuration, int instrument);
     void buildPitchTable(int instrument);
+    void refreshPitchTable(int instrument);
     // First pitch index whose cumulative weight exceeds the draw's place in the range band; -1 if none.
     int pitchIndex(int instrument, float draw) const;
     int transposed(int index) const;

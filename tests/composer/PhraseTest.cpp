@@ -326,3 +326,64 @@ TEST(Looping, RecomposingTheBarBeingPlayedRestartsItAtTheCurrentPlace) {
     for (const auto& n : fresh) fromNewBar |= n.sound == played.front().sound && std::abs(n.position - at) < 1e-4;
     EXPECT_TRUE(fromNewBar);
 }
+
+// What a looping instrument invents is written back into its phrase bar by the rewrite chances.
+TEST(Looping, RewriteChancesWriteInventedPitchAndSoundIntoThePhrase) {
+    const struct {
+        float newPitch, rewritePitch, newSound, rewriteSound;
+    } cases[] = {{1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        ComposerRig r(31);
+        r.range(0, 0.2f, 0.8f);
+        composeNow(r);
+        r.composer->setComposerParameter(0, 7 - 2, 0.5f);
+        r.composer->setComposerParameter(0, 3 - 2, c.newPitch);
+        r.composer->setComposerParameter(0, 4 - 2, c.rewritePitch);
+        r.composer->setComposerParameter(0, 5 - 2, c.newSound);
+        r.composer->setComposerParameter(0, 6 - 2, c.rewriteSound);
+        r.composer->setComposerParameter(0, 0, 1.0f);
+        ComposerRig::Track track;
+        r.play(track, 0, 1);
+        const auto before = phraseNotes(*r.composer, 0, 0);
+        const auto played = r.play(track, 0, 1);
+        const auto after = phraseNotes(*r.composer, 0, 0);
+        ASSERT_EQ(after.size(), before.size());
+        ASSERT_FALSE(played.empty());
+        for (const auto& n : played) {
+            const double inBar = std::fmod(n.start, kBar) / kBar;
+            for (size_t k = 0; k < after.size(); ++k) {
+                if (std::abs(after[k].position - inBar) > 1e-4) continue;
+                const bool pitchWritten = c.rewritePitch > 0.0f, soundWritten = c.rewriteSound > 0.0f;
+                EXPECT_EQ(after[k].sound == n.sound, soundWritten || c.newSound == 0.0f);
+                EXPECT_EQ(after[k].sound == before[k].sound, !soundWritten);
+                // A rewritten pitch may land on its old draw: each index has one draw.
+                if (!pitchWritten) {
+                    EXPECT_EQ(after[k].pitch, before[k].pitch);
+                }
+                if (pitchWritten) {
+                    // A draw that gives the played pitch back, not the pitch itself.
+                    EXPECT_GE(after[k].pitch, 0.0f);
+                    EXPECT_LT(after[k].pitch, 1.0f);
+                    EXPECT_NE(after[k].pitch, n.pitch);
+                }
+            }
+        }
+        // Replayed without renewal, the bar now plays what was written.
+        r.composer->setComposerParameter(0, 3 - 2, 0.0f);
+        r.composer->setComposerParameter(0, 5 - 2, 0.0f);
+        const auto again = r.play(track, 0, 1);
+        ASSERT_FALSE(again.empty());
+        for (const auto& n : again) {
+            const double inBar = std::fmod(n.start, kBar) / kBar;
+            for (const auto& earlier : played) {
+                if (std::abs(std::fmod(earlier.start, kBar) / kBar - inBar) > 1e-4) continue;
+                if (c.rewritePitch > 0.0f) {
+                    EXPECT_EQ(n.pitch, earlier.pitch) << inBar;
+                }
+                if (c.rewriteSound > 0.0f) {
+                    EXPECT_EQ(n.sound, earlier.sound) << inBar;
+                }
+            }
+        }
+    }
+}
