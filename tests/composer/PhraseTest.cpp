@@ -387,3 +387,26 @@ TEST(Looping, RewriteChancesWriteInventedPitchAndSoundIntoThePhrase) {
         }
     }
 }
+
+TEST(Looping, EditorIsToldThePhraseBarPlayed) {
+    ComposerRig r(12);
+    RecordingEditor editor;
+    r.composer->setEditor(&editor);
+    r.barWeights(1, 0.0f);
+    r.barWeight(1, 0, 1.0f);
+    r.onlyDuration(1, 0);  // a note on every bar start
+    composeNow(r);
+    r.composer->setComposerParameter(1, 7 - 2, 0.25f);  // phrase bar 1 only
+    r.composer->setComposerParameter(1, 0, 1.0f);
+    r.play(1, 4);
+    ASSERT_GE(editor.calls.size(), 4u);
+    for (const auto& call : editor.calls) {
+        EXPECT_EQ(call.index, 15000);
+        EXPECT_EQ(call.value, 1.0f + 2 * 0.0100001f);
+    }
+    r.setMode(true);  // Replay tells nothing
+    editor.calls.clear();
+    r.composer->restart();
+    r.play(1, 2);
+    EXPECT_TRUE(editor.calls.empty());
+}
