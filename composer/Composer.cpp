@@ -254,6 +254,17 @@ int Composer::decideLoopBar(int instrument, bool decide) {
 
 bool Composer::loopCounterRunning(int instrument) { return loopCounter[instrument] != 0; }
 
+Composer::Draft Composer::draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
+                                   float previousDuration) {
+    Draft note;
+    note.start = ComposerBase::nextNoteStart(bar, time, 0.0, previousStart, previousDuration, instrument, 0);
+    if (note.start < 0.0f) return note;
+    note.duration = ComposerBase::noteDuration(instrument);
+    note.draw = unitDraw();
+    note.sound = ComposerBase::noteSound(instrument);
+    return note;
+}
+
 void Composer::composePhrase(vst::VstTimeInfo time) {
     std::fill(firstNote.begin(), firstNote.end(), true);
     if (!updateTiming(time)) return;
@@ -266,14 +277,12 @@ void Composer::composePhrase(vst::VstTimeInfo time) {
         int last = -1, barNumber = 0;
         float previousStart = 0.0f, previousDuration = 0.0f;
         for (;;) {
-            float t = ComposerBase::nextNoteStart(barNumber, time, 0.0, previousStart, previousDuration, i, 0);
-            if (t < 0.0f) break;
+            const Draft note = draftNote(i, barNumber, time, previousStart, previousDuration);
+            if (note.start < 0.0f) break;
             // The start rule found nothing and answered one bar from the phrase start:
             // count it from where the phrase has got to, so the phrase moves on.
-            if (firstNote[i]) t += previousStart;
-            previousDuration = ComposerBase::noteDuration(i);
-            const float draw = unitDraw();
-            const float* sound = ComposerBase::noteSound(i);
+            const float t = firstNote[i] ? note.start + previousStart : note.start;
+            previousDuration = note.duration;
             const double x = t / S;
             int bar = static_cast<int>(std::floor(x));
             const double offset = (x - bar) * S;
@@ -283,7 +292,7 @@ void Composer::composePhrase(vst::VstTimeInfo time) {
                 previousStart = static_cast<float>(t - (bar - last - 1) * S);
                 bar = last + 1;
             }
-            spare->append(i, static_cast<float>(bar), static_cast<float>(offset), draw, previousDuration, sound);
+            spare->append(i, static_cast<float>(bar), static_cast<float>(offset), note.draw, note.duration, note.sound);
             last = barNumber = bar;
             if (bar >= kPhraseBars) break;
         }
@@ -305,21 +314,19 @@ void Composer::recomposePhraseBar(int instrument, int bar, vst::VstTimeInfo time
     float previousStart = 0.0f, previousDuration = 0.0f;
     bool first = true;
     for (;;) {
-        const float t = ComposerBase::nextNoteStart(bar, time, 0.0, previousStart, previousDuration, i, 0);
-        if (t < 0.0f) break;
-        previousDuration = ComposerBase::noteDuration(i);
-        const float draw = unitDraw();
-        const float* sound = ComposerBase::noteSound(i);
-        const double x = t / S;
+        const Draft note = draftNote(i, bar, time, previousStart, previousDuration);
+        if (note.start < 0.0f) break;
+        previousStart = note.start;
+        previousDuration = note.duration;
+        const double x = note.start / S;
         const double k = std::floor(x);
-        previousStart = t;
         if (k == 0.0) {
-            phrase->recordInBar(i, bar, static_cast<float>(x), draw, previousDuration, sound, first);
+            phrase->recordInBar(i, bar, static_cast<float>(x), note.draw, note.duration, note.sound, first);
             first = false;
             continue;
         }
         // A first note beyond the bar still goes into it, at its place within its own bar.
-        if (first) phrase->recordInBar(i, bar, static_cast<float>(x - k), draw, previousDuration, sound, true);
+        if (first) phrase->recordInBar(i, bar, static_cast<float>(x - k), note.draw, note.duration, note.sound, true);
         break;
     }
     phrase->markRecomposed(i, bar);

@@ -70,6 +70,16 @@ private:
     float* phraseNoteSound(int instrument, float* stored);
     // Holds repeatProb and looping off while the live rules compose phrase notes.
     struct LiveOnly;
+    // A phrase note by the live rules: its start (negative: none) from a phrase bar's
+    // start, then its duration, pitch draw and sound.
+    struct Draft {
+        float start = -1.0f;
+        float duration = 0.0f;
+        float draw = 0.0f;
+        const float* sound = nullptr;
+    };
+    Draft draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
+                    float previousDuration);
 
     float* spareParam = nullptr;
     float* modeParam = nullptr;
