@@ -1,6 +1,30 @@
 #include "editor/InstrumentEditor.h"
 
-InstrumentEditor::InstrumentEditor(InstrumentEffect* effect) : effect(effect) {}
+#include "plugin/InstrumentEffect.h"
+
+InstrumentEditor::InstrumentEditor(InstrumentEffect* effect) : AEffEditor(effect), instrument(effect) {}
 InstrumentEditor::~InstrumentEditor() = default;
 
-void InstrumentEditor::setParameter(int, float) {}
+bool InstrumentEditor::getRect(vst::ERect** out) {
+    *out = &rect;
+    return true;
+}
+
+// No window can be made yet.
+bool InstrumentEditor::open(void*) { return false; }
+
+void InstrumentEditor::setParameter(int index, float value) {
+    lastIndex = index;
+    lastValue = value;
+}
+
+void InstrumentEditor::setNoteRange(int offset, int count) {
+    noteOffset_ = offset;
+    noteCount_ = count;
+}
+
+void InstrumentEditor::showMessage(const char* text) {
+    if (messageShown || !text) return;
+    messageShown = true;
+    shownMessage = text;
+}

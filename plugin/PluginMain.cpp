@@ -1,8 +1,36 @@
-// The plug-in's exported entry points.
-#include "platform/vst/VstAbi.h"
+// The plug-in's exported entry points: VSTPluginMain, and main for hosts that
+// still look for the legacy name.
+#include <memory>
+#include <new>
+
+#include "plugin/ChannelRack.h"
+#include "plugin/InstrumentEffect.h"
 
 extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback host);
 extern "C" __attribute__((visibility("default"))) vst::AEffect* brunavelLegacyMain(vst::HostCallback host) __asm__("main");
 
-extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback) { return nullptr; }
+namespace {
+
+constexpr int kChannelCount = 4;
+constexpr int kFirstRackIndex = 3;
+constexpr int kRackIndexStride = 2;
+
+}  // namespace
+
+// Called once per instance. Nothing may be thrown back into the host.
+extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback host) {
+    if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    try {
+        auto rack = std::make_unique<ChannelRack>(kChannelCount, kFirstRackIndex, kRackIndexStride);
+        auto* instrument = new InstrumentEffect(host, std::move(rack));
+        if (!instrument->editorMade()) {
+            delete instrument;
+            return nullptr;
+        }
+        return instrument->getAeffect();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 extern "C" vst::AEffect* brunavelLegacyMain(vst::HostCallback host) { return VSTPluginMain(host); }

@@ -1,0 +1,228 @@
+#include "plugin/ChannelRack.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "plugin/LittleEndian.h"
+
+namespace {
+
+std::vector<std::unique_ptr<InstrumentChannel>> makeChannels(int count) {
+    std::vector<std::unique_ptr<InstrumentChannel>> made;
+    for (int c = 0; c < count; ++c) made.push_back(std::make_unique<InstrumentChannel>());
+    return made;
+}
+
+void clearText(char* text) {
+    if (text) text[0] = '\0';
+}
+
+}  // namespace
+
+ChannelRack::ChannelRack(int channelCount, int firstIndex, int indexStride)
+    : ChannelRack(makeChannels(channelCount), firstIndex, indexStride) {}
+
+ChannelRack::ChannelRack(std::vector<std::unique_ptr<InstrumentChannel>> made, int firstIndex,
+                         int indexStride)
+    : channels(std::move(made)), firstIndex(firstIndex), indexStride(indexStride > 0 ? indexStride : 1) {
+    InstrumentChannel* first = channel(0);
+    paramsPerChannel = first ? first->getParameterCount() : 0;
+    if (paramsPerChannel < 1) paramsPerChannel = 1;
+}
+
+ChannelRack::~ChannelRack() = default;
+
+InstrumentChannel* ChannelRack::channel(int instrument) const {
+    return instrument >= 0 && instrument < channelCount() ? channels[instrument].get() : nullptr;
+}
+
+InstrumentChannel* ChannelRack::slotOwner(int instrument, int slot) const {
+    return slot >= 0 && slot < InstrumentChannel::kSlotCount ? channel(instrument) : nullptr;
+}
+
+ChannelRack::Mapping ChannelRack::map(int index) const {
+    const int pair = (index - firstIndex) / indexStride;
+    return {pair / paramsPerChannel, pair % paramsPerChannel};
+}
+
+int ChannelRack::getParameterCount() {
+    InstrumentChannel* first = channel(0);
+    return first ? first->getParameterCount() : 0;
+}
+
+bool ChannelRack::setParameter(int index, float value) {
+    if (index < firstIndex) return false;
+    const Mapping m = map(index);
+    InstrumentChannel* c = channel(m.channel);
+    return c && c->setParameter(m.parameter, value);
+}
+
+void ChannelRack::getParameterName(int index, char* text, float value) {
+    clearText(text);
+    if (!text || index < firstIndex) return;
+    const Mapping m = map(index);
+    InstrumentChannel* c = channel(m.channel);
+    if (!c) return;
+    char own[InstrumentChannel::kNameLength] = {};
+    c->getParameterName(m.parameter, own, value);
+    own[InstrumentChannel::kNameLength - 1] = '\0';
+    std::snprintf(text, InstrumentChannel::kNameLength, "%d) %s", m.channel, own);
+}
+
+void ChannelRack::getParameterDisplay(int index, char* text, float) {
+    clearText(text);
+    if (!text || index < firstIndex || channels.empty()) return;
+    const Mapping m = map(index);
+    if (InstrumentChannel* c = channel(std::min(m.channel, channelCount() - 1)))
+        c->getParameterDisplay(m.parameter, text);
+}
+
+void ChannelRack::getParameterLabel(int index, char* text, float) {
+    clearText(text);
+    if (!text || index < firstIndex || channels.empty()) return;
+    const Mapping m = map(index);
+    if (InstrumentChannel* c = channel(std::min(m.channel, channelCount() - 1)))
+        c->getParameterLabel(m.parameter, text);
+}
+
+int ChannelRack::noteTableSize() {
+    InstrumentChannel* first = channel(0);
+    return first ? first->noteTableSize() : 0;
+}
+
+int ChannelRack::lowestNoteOffset() {
+    InstrumentChannel* first = channel(0);
+    return first ? first->lowestNoteOffset() : 0;
+}
+
+int ChannelRack::sampleChoiceIndex() {
+    InstrumentChannel* first = channel(0);
+    return first ? first->sampleChoiceIndex() : -1;
+}
+
+int ChannelRack::rangeIndex(int which) {
+    InstrumentChannel* first = channel(0);
+    return first ? first->rangeIndex(which) : -1;
+}
+
+void ChannelRack::process(float** inputs, float** outputs, int32_t frames) {
+    for (int c = 0; c < channelCount(); ++c)
+        if (channels[c]) channels[c]->process(inputs, outputs + 2 * c, frames);
+}
+
+void ChannelRack::noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length) {
+    if (InstrumentChannel* c = channel(instrument)) c->noteOn(offset, sound, pitch, length);
+}
+
+void ChannelRack::reset() {
+    for (auto& c : channels)
+        if (c) c->reset();
+}
+
+void ChannelRack::setSampleRate(float rate) {
+    if (rate == lastSampleRate) return;
+    for (auto& c : channels)
+        if (c) c->setSampleRate(rate);
+    lastSampleRate = rate;
+}
+
+void ChannelRack::setTempo(float tempo) {
+    if (tempo == lastTempo) return;
+    for (auto& c : channels)
+        if (c) c->setTempo(tempo);
+    lastTempo = tempo;
+}
+
+void ChannelRack::setAcceptNotes(int instrument, bool flag) {
+    if (InstrumentChannel* c = channel(instrument)) c->setAcceptNotes(flag);
+}
+
+bool ChannelRack::setSampleFile(int instrument, int slot, const char* path) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    if (!c || !path) return false;
+    c->setSampleFile(slot, path);
+    return true;
+}
+
+const char* ChannelRack::getSampleFile(int instrument, int slot) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    return c ? c->getSampleFile(slot) : "";
+}
+
+void ChannelRack::setSampleEnabled(int enabled, int slot, int instrument) {
+    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleEnabled(enabled, slot);
+}
+
+int ChannelRack::getSampleEnabled(int slot, int instrument) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    return c ? c->getSampleEnabled(slot) : 0;
+}
+
+void ChannelRack::setSamplePitch(int instrument, int slot, float value) {
+    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSamplePitch(slot, value);
+}
+
+float ChannelRack::getSamplePitch(int instrument, int slot) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    return c ? c->getSamplePitch(slot) : 0.0f;
+}
+
+void ChannelRack::setSampleGain(float value, int slot, int instrument) {
+    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleGain(value, slot);
+}
+
+float ChannelRack::getSampleGain(int slot, int instrument) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    return c ? c->getSampleGain(slot) : 0.0f;
+}
+
+int ChannelRack::getSampleStatus(int slot, int instrument) {
+    InstrumentChannel* c = slotOwner(instrument, slot);
+    return c ? c->getSampleStatus(slot) : kStatusFailed;
+}
+
+void ChannelRack::setDirectory(const char* path) {
+    for (auto& c : channels)
+        if (c) c->setDirectory(path);
+}
+
+void ChannelRack::getSampleSetup(const uint8_t** data, int32_t* size) {
+    setupSection.clear();
+    littleEndian::appendU32(setupSection, static_cast<uint32_t>(channelCount()));
+    for (auto& c : channels) {
+        const uint8_t* part = nullptr;
+        int32_t partSize = 0;
+        if (c) c->getSampleSetup(&part, &partSize);
+        if (!part || partSize < 0) partSize = 0;
+        littleEndian::appendU32(setupSection, static_cast<uint32_t>(partSize));
+        if (partSize > 0) setupSection.insert(setupSection.end(), part, part + partSize);
+    }
+    *data = setupSection.data();
+    *size = static_cast<int32_t>(setupSection.size());
+}
+
+bool ChannelRack::setSampleSetup(const uint8_t* data, int32_t size) {
+    if (!data || size <= 0) {
+        for (auto& c : channels)
+            if (c) c->setSampleSetup(nullptr, 0);
+        return true;
+    }
+    littleEndian::Reader reader(data, static_cast<size_t>(size));
+    uint32_t count = 0;
+    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(channelCount())) return false;
+
+    // Every declared size is checked before any channel is touched.
+    struct Part {
+        const uint8_t* bytes;
+        uint32_t size;
+    };
+    std::vector<Part> parts;
+    for (uint32_t c = 0; c < count; ++c) {
+        Part part{};
+        if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;
+        parts.push_back(part);
+    }
+    for (uint32_t c = 0; c < count; ++c)
+        if (channels[c]) channels[c]->setSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size));
+    return true;
+}

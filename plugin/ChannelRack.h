@@ -1,0 +1,86 @@
+// The four instrument channels, the only way the engine reaches them: maps the
+// sound-range parameter indices onto channel parameters, fans settings out to every
+// channel, routes notes and sample operations to one, and writes and reads the
+// sample-setup section of the state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sound/InstrumentChannel.h"
+
+class ChannelRack {
+public:
+    // Builds channelCount channels; index firstIndex is channel 0's parameter 0 and
+    // each channel parameter takes indexStride indices (its low and high value).
+    ChannelRack(int channelCount, int firstIndex, int indexStride);
+    // Takes channels built elsewhere (tests watch what reaches them).
+    ChannelRack(std::vector<std::unique_ptr<InstrumentChannel>> channels, int firstIndex, int indexStride);
+    ChannelRack(const ChannelRack&) = delete;
+    ChannelRack& operator=(const ChannelRack&) = delete;
+    ~ChannelRack();
+
+    int channelCount() const { return static_cast<int>(channels.size()); }
+
+    struct Mapping {
+        int channel;
+        int parameter;
+    };
+    // Channel and channel parameter of an instrument parameter index.
+    Mapping map(int index) const;
+
+    int getParameterCount();
+    bool setParameter(int index, float value);
+    // Texts are written into buffers of InstrumentChannel::kNameLength bytes.
+    void getParameterName(int index, char* text, float value);
+    // These two limit the channel number to the last channel.
+    void getParameterDisplay(int index, char* text, float value);
+    void getParameterLabel(int index, char* text, float value);
+
+    // Answered by channel 0 for the whole instrument.
+    int noteTableSize();
+    int lowestNoteOffset();
+    int sampleChoiceIndex();
+    int rangeIndex(int which);
+
+    // outputs holds two pointers per channel.
+    void process(float** inputs, float** outputs, int32_t frames);
+    void noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length);
+    void reset();
+    void setSampleRate(float rate);
+    void setTempo(float tempo);
+    void setAcceptNotes(int instrument, bool flag);
+
+    bool setSampleFile(int instrument, int slot, const char* path);
+    const char* getSampleFile(int instrument, int slot);
+    void setSampleEnabled(int enabled, int slot, int instrument);
+    int getSampleEnabled(int slot, int instrument);
+    void setSamplePitch(int instrument, int slot, float value);
+    float getSamplePitch(int instrument, int slot);
+    void setSampleGain(float value, int slot, int instrument);
+    float getSampleGain(int slot, int instrument);
+    // The slot's load status; an unknown slot reports a failed load.
+    int getSampleStatus(int slot, int instrument);
+    void setDirectory(const char* path);
+
+    static constexpr int kStatusFailed = 999;
+
+    // Builds the sample-setup section; the bytes stay valid until the next call.
+    void getSampleSetup(const uint8_t** data, int32_t* size);
+    // Reads a section of size bytes. No data resets every channel's setup; a section
+    // with a bad channel count or sizes that run past its end is refused whole.
+    bool setSampleSetup(const uint8_t* data, int32_t size);
+
+private:
+    InstrumentChannel* channel(int instrument) const;
+    InstrumentChannel* slotOwner(int instrument, int slot) const;
+
+    std::vector<std::unique_ptr<InstrumentChannel>> channels;
+    int firstIndex;
+    int indexStride;
+    int paramsPerChannel;
+    float lastSampleRate = 44100.0f;
+    float lastTempo = 120.0f;
+    std::vector<uint8_t> setupSection;
+};

@@ -1,0 +1,41 @@
+// Stored state is little-endian whatever the machine: 32-bit words written and read
+// byte by byte, with a reader that never steps past the bytes it was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace littleEndian {
+
+inline void appendU32(std::vector<uint8_t>& out, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data(data), size(size) {}
+
+    bool u32(uint32_t& word) {
+        if (size - position < 4) return false;
+        const uint8_t* p = data + position;
+        word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        position += 4;
+        return true;
+    }
+
+    // Points at the next count bytes and steps over them.
+    bool bytes(size_t count, const uint8_t*& start) {
+        if (count > size - position) return false;
+        start = data + position;
+        position += count;
+        return true;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t position = 0;
+};
+
+}  // namespace littleEndian

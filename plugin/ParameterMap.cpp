@@ -1,0 +1,168 @@
+// The parameter map of InstrumentEffect: names, displays and labels of the 563
+// parameters, and what a change does (constraints between related parameters,
+// which engine object hears of it, the program record and the host).
+#include <cstdio>
+
+#include "composer/Composer.h"
+#include "editor/InstrumentEditor.h"
+#include "plugin/InstrumentEffect.h"
+#include "sound/Player.h"
+
+namespace {
+
+constexpr int kModeIndex = 0;
+constexpr int kMidiIndex = 1;
+constexpr int kSpareIndex = 2;
+
+// Channel parameters whose low and high values always span exactly 0.5.
+constexpr int kSweepTrigger = 11;
+constexpr int kFirstReserved = 16;
+
+// Composer block slots with a meaning of their own in the map.
+constexpr int kRangeLo = 0;
+constexpr int kRangeHi = 1;
+constexpr int kInstrumentOn = 14;
+constexpr int kLastComposerSetting = 13;
+
+const char* const kComposerSettingNames[InstrumentEffect::kComposerBlockSize] = {
+    "%d)rangeLo",   "%d)rangeHi",  "%d)repeatProb", "%d)newPitch", "%d)rewritePitch",
+    "%d)newSound",  "%d)rewriteSound", "%d)barMask1", "%d)barMask2", "%d)not used",
+    "%d)not used",  "%d)not used", "%d)not used",   "%d)not used", "%d)inst.On",
+    "%d)not used",  "%d)not used", "%d)not used",   "%d)not used", "%d)not used"};
+
+float switchValue(float value) { return value >= 0.5f ? 1.0f : 0.0f; }
+
+// Hosts must send 0..1; anything else (NaN included) is pulled into that range.
+float clampToUnit(float value) {
+    if (!(value >= 0.0f)) return 0.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
+}  // namespace
+
+float InstrumentEffect::getParameter(int32_t index) {
+    return index >= 0 && index < numParams ? params[index] : 0.0f;
+}
+
+void InstrumentEffect::setParameter(int32_t index, float value) {
+    if (index < 0 || index >= numParams) return;
+    value = clampToUnit(value);
+    if (instrumentEditor) instrumentEditor->setParameter(index, value);
+
+    float reported = value;
+    if (index == kModeIndex) {
+        params[index] = composer->isRecordingEmpty() ? 0.0f : switchValue(value);
+        if (instrumentEditor) instrumentEditor->setParameter(index, value);
+    } else if (index == kMidiIndex) {
+        if (value > 0.0f) composer->setTranspose(0);
+        params[index] = switchValue(value);
+    } else if (index == kSpareIndex) {
+        params[index] = value;
+    } else {
+        params[index] = value;
+        if (index < composerBase) {
+            reported = applySoundRange(index, value);
+        } else if (index < scaleBase) {
+            applyComposerSetting(index);
+        } else if (index < rhythmBase) {
+            composer->scaleChanged((index - scaleBase) / kScaleSize);
+        } else {
+            composer->rhythmBlockChanged((index - rhythmBase) / (kRhythmSteps + kBarCount));
+        }
+    }
+
+    if (writeThrough) programs->values[index] = params[index];
+    // A host that echoes the report back into setParameter from inside the callback
+    // would otherwise never return; the echo is applied but not reported again.
+    if (reporting) return;
+    reporting = true;
+    callHost(vst::audioMasterAutomate, index, 0, nullptr, reported);
+    reporting = false;
+}
+
+float InstrumentEffect::applySoundRange(int32_t index, float value) {
+    const int r = (index - kGlobalCount) % rangesPerInstrument;
+    const bool low = r % 2 == 0;
+    const int partner = low ? index + 1 : index - 1;
+
+    if (r == 2 * kSweepTrigger || r == 2 * kFirstReserved) {
+        if (value > 0.5f) {
+            setParameter(index, 0.5f);
+            value = 0.5f;
+        }
+        if (params[partner] != value + 0.5f) setParameter(partner, value + 0.5f);
+    } else if (r == 2 * kSweepTrigger + 1 || r == 2 * kFirstReserved + 1) {
+        if (value < 0.5f) {
+            setParameter(index, 0.5f);
+            value = 0.5f;
+        }
+        if (params[partner] != value - 0.5f) setParameter(partner, value - 0.5f);
+    }
+
+    if (low ? params[index] > params[partner] : params[index] < params[partner])
+        setParameter(partner, params[index]);
+
+    // A channel-wide setting has one value, so its range collapses onto it.
+    if (rack->setParameter(index, value) && params[partner] != params[index])
+        setParameter(partner, params[index]);
+    return value;
+}
+
+void InstrumentEffect::applyComposerSetting(int32_t index) {
+    const int q = (index - composerBase) / kComposerBlockSize;
+    const int r = (index - composerBase) % kComposerBlockSize;
+    if (r == kInstrumentOn) {
+        const bool on = params[index] > 0.5f;
+        instrumentOn[q] = on ? 1 : 0;
+        rack->setAcceptNotes(q, on);
+    } else if (r == kRangeLo) {
+        if (params[index] > params[index + 1]) setParameter(index + 1, params[index]);
+    } else if (r == kRangeHi) {
+        if (params[index] < params[index - 1]) setParameter(index - 1, params[index]);
+    } else if (r <= kLastComposerSetting) {
+        composer->setComposerParameter(q, r - 2, params[index]);
+    }
+}
+
+void InstrumentEffect::getParameterName(int32_t index, char* text) {
+    text[0] = '\0';
+    if (index < 0 || index >= numParams) return;
+    if (index == kModeIndex)
+        std::snprintf(text, kParamTextSize, "Create/Replay");
+    else if (index == kMidiIndex)
+        std::snprintf(text, kParamTextSize, "MIDI");
+    else if (index == kSpareIndex)
+        std::snprintf(text, kParamTextSize, "not used");
+    else if (index < composerBase)
+        rack->getParameterName(index, text, params[index]);
+    else if (index < scaleBase)
+        std::snprintf(text, kParamTextSize, kComposerSettingNames[(index - composerBase) % kComposerBlockSize],
+                      (index - composerBase) / kComposerBlockSize);
+    else
+        player->parameterName(index, text);
+}
+
+void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {
+    text[0] = '\0';
+    if (index < 0 || index >= numParams) return;
+    const float value = params[index];
+    if (index == kModeIndex)
+        std::snprintf(text, kParamTextSize, "%s", value <= 0.5f ? "Create" : "Replay");
+    else if (index == kMidiIndex)
+        std::snprintf(text, kParamTextSize, "%s", value <= 0.5f ? "--ON--" : "--OFF--");
+    else if (index == kSpareIndex)
+        std::snprintf(text, kParamTextSize, "---");
+    else if (index < scaleBase)
+        rack->getParameterDisplay(index, text, value);
+    else
+        std::snprintf(text, kParamTextSize, "%d", static_cast<int>(value * 100.0f));
+}
+
+void InstrumentEffect::getParameterLabel(int32_t index, char* text) {
+    text[0] = '\0';
+    if (index < kGlobalCount || index >= numParams) return;
+    if (index < scaleBase)
+        rack->getParameterLabel(index, text, params[index]);
+    else
+        std::snprintf(text, kParamTextSize, "%%");
+}
