@@ -73,8 +73,11 @@ struct RecordingChannel : InstrumentChannel {
     struct Note {
         int32_t offset;
         int32_t length;
+        size_t piece;  // the piece being scheduled when the note arrived
     };
-    void noteOn(int32_t offset, const float*, float, int32_t length) override { notes.push_back({offset, length}); }
+    void noteOn(int32_t offset, const float*, float, int32_t length) override {
+        notes.push_back({offset, length, pieces.size()});
+    }
     void process(float**, float**, int32_t frames) override { pieces.push_back(frames); }
     void reset() override { ++resets; }
 
@@ -83,15 +86,19 @@ struct RecordingChannel : InstrumentChannel {
     int resets = 0;
 };
 
+inline std::unique_ptr<ChannelRack> recordingRack(std::vector<RecordingChannel*>& channels) {
+    std::vector<std::unique_ptr<InstrumentChannel>> made;
+    for (int c = 0; c < 4; ++c) {
+        auto channel = std::make_unique<RecordingChannel>();
+        channels.push_back(channel.get());
+        made.push_back(std::move(channel));
+    }
+    return std::make_unique<ChannelRack>(std::move(made), 3, 2);
+}
+
 struct PlayerRig {
     PlayerRig() : player(&host) {
-        std::vector<std::unique_ptr<InstrumentChannel>> made;
-        for (int c = 0; c < 4; ++c) {
-            auto channel = std::make_unique<RecordingChannel>();
-            channels.push_back(channel.get());
-            made.push_back(std::move(channel));
-        }
-        rack = std::make_unique<ChannelRack>(std::move(made), 3, 2);
+        rack = recordingRack(channels);
         instrumentOn[0] = 1;
         player.init(3, 4, 38, 2, 387, 12, 435, 16, 16, params.data(), instrumentOn);
         player.setComposer(&composer);
