@@ -28,8 +28,9 @@ struct Host {
     vst::VstTimeInfo time = [] {
         vst::VstTimeInfo t{};
         t.sampleRate = 44100.0;
-        t.tempo = 120.0;
-        t.timeSigNumerator = 4;
+        // One-beat bars at 999 bpm: 2648 samples a bar.
+        t.tempo = 999.0;
+        t.timeSigNumerator = 1;
         t.flags = vst::kVstTransportPlaying;
         return t;
     }();
@@ -51,8 +52,11 @@ struct BlockRig {
     BlockRig() {
         Host::current = &host;
         effect = std::make_unique<InstrumentEffect>(&Host::callback, recordingRack(channels));
-        // Every bar slot starts a note: a playing piece always schedules one.
-        for (int index = 435; index < 563; ++index) effect->setParameter(index, 0.5f);
+        // Notes of 1/32 bar (83 samples) back to back: every playing piece of 83
+        // samples or more schedules one.
+        effect->setParameter(435 + 12, 0.0f);
+        effect->setParameter(435 + 13, 1.0f);
+        effect->setParameter(435 + 16, 0.5f);
     }
     ~BlockRig() { Host::current = nullptr; }
 
@@ -123,7 +127,7 @@ TEST(BlockProcessing, MidiTriggerCutsTheBlockAtDueEvents) {
         {"three note-ons at 50",
          {note(0x90, 60, 100, 50), note(0x90, 62, 100, 50), note(0x90, 60, 100, 50)},
          {50, 206}, {true, true}, 0},
-        {"velocity 0 is a note-off", {note(0x90, 61, 100, 0), note(0x90, 61, 0, 30)}, {30, 226}, {true, false}, 1},
+        {"velocity 0 is a note-off", {note(0x90, 61, 100, 0), note(0x90, 61, 0, 30)}, {30, 226}, {false, false}, 1},
         {"nothing held", {}, {256}, {false}, 0},
     };
     for (const Case& c : cases) {
