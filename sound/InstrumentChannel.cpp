@@ -1,7 +1,12 @@
 #include "sound/InstrumentChannel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "sound/FloatGuard.h"
+#include "sound/SampleRate.h"
 
 namespace {
 
@@ -15,21 +20,44 @@ const char* const kParameterNames[InstrumentChannel::kParameterCount] = {
 
 }  // namespace
 
-InstrumentChannel::InstrumentChannel() = default;
+InstrumentChannel::InstrumentChannel() {
+    // Octaves are exact; the semitones within one are rounded step by step.
+    for (int k = 0; k < kNoteCount / 12; ++k) {
+        noteTable[12 * k] = 27.5625f * static_cast<float>(1 << k);
+        for (int i = 1; i < 12; ++i)
+            noteTable[12 * k + i] = static_cast<float>(noteTable[12 * k + i - 1] * 1.059463094359);
+    }
+}
+
 InstrumentChannel::~InstrumentChannel() = default;
 
 int InstrumentChannel::noteTableSize() { return kNoteCount; }
-void InstrumentChannel::setSampleRate(float) {}
+
+void InstrumentChannel::setSampleRate(float rate) {
+    const double r = supportedRate(rate);
+    for (int v = 0; v < kVoiceCount; ++v) {
+        voices[v].setSampleRate(static_cast<int32_t>(r));
+        filters[v].setSampleRate(r);
+        sweeps[v].setSampleRate(r);
+    }
+    chorus.setSampleRate(r);
+    reverb.setSampleRate(r);
+}
+
 void InstrumentChannel::setTempo(float) {}
 int InstrumentChannel::lowestNoteOffset() { return kLowestNoteOffset; }
 int InstrumentChannel::sampleChoiceIndex() { return kSampleChoice; }
 int InstrumentChannel::getParameterCount() { return kParameterCount; }
 
-bool InstrumentChannel::setParameter(int index, float) {
+bool InstrumentChannel::setParameter(int index, float value) {
     if (index >= 16 && index < 23) return index != 16;
-    if (index >= 23 && index < 31) return true;
+    if (index >= 23 && index < 31) return chorus.setParameter(index - 23, value);
     if (index == 31) return false;
-    return index >= 32;
+    if (index >= 32) {
+        reverb.setParameter(index - 32, value);
+        return true;
+    }
+    return false;
 }
 
 void InstrumentChannel::getParameterLabel(int, char* text) { text[0] = '\0'; }
@@ -52,14 +80,12 @@ int InstrumentChannel::rangeIndex(int which) {
 
 void InstrumentChannel::setAcceptNotes(bool flag) { acceptNotes = flag; }
 
-// The sound side (voices, effects, sample slots) is filled in with the sound engine.
+// The sample slots are filled in with the sample bank.
 void InstrumentChannel::getSampleSetup(const uint8_t** data, int32_t* size) {
     *data = nullptr;
     *size = 0;
 }
 void InstrumentChannel::setSampleSetup(const uint8_t*, int32_t) {}
-void InstrumentChannel::noteOn(int32_t, const float*, float, int32_t) {}
-void InstrumentChannel::process(float**, float**, int32_t) {}
 void InstrumentChannel::setSampleFile(int slot, const char* path) {
     if (slot >= 0 && slot < kSlotCount) sampleFiles[slot] = path ? path : "";
 }
@@ -67,7 +93,6 @@ void InstrumentChannel::setDirectory(const char*) {}
 const char* InstrumentChannel::getSampleFile(int slot) {
     return slot >= 0 && slot < kSlotCount ? sampleFiles[slot].c_str() : "";
 }
-void InstrumentChannel::reset() {}
 void InstrumentChannel::setSampleEnabled(int, int) {}
 int InstrumentChannel::getSampleEnabled(int) { return 0; }
 void InstrumentChannel::setSamplePitch(int, float) {}
@@ -75,3 +100,150 @@ float InstrumentChannel::getSamplePitch(int) { return 1.0f; }
 void InstrumentChannel::setSampleGain(float, int) {}
 float InstrumentChannel::getSampleGain(int) { return 1.0f; }
 int InstrumentChannel::getSampleStatus(int) { return 999; }
+
+void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, int32_t length) {
+    if (!sound) return;
+    for (PendingNote& note : pending) {
+        if (note.countdown >= 0) continue;
+        // Values outside 0..1 (or NaN) would reach tables and filter states unchecked.
+        for (int i = 0; i < kParameterCount; ++i) note.sound[i] = unitValue(sound[i]);
+        note.countdown = offset;
+        note.pitch = pitch;
+        // Half the note length, less attack and decay (given in seconds), is the hold.
+        const int32_t hold = static_cast<int32_t>(length * 0.5) -
+                             static_cast<int32_t>((note.sound[5] + note.sound[4]) * 1000.0);
+        note.hold = hold < 0 ? 0 : hold;
+        if (offset >= 0) ++pendingUsed;
+        return;
+    }
+}
+
+void InstrumentChannel::reset() {
+    for (SynthVoice& voice : voices) voice.reset();
+    for (PendingNote& note : pending) note.countdown = -1;
+    pendingUsed = 0;
+}
+
+void InstrumentChannel::process(float**, float** outputs, int32_t frames) {
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    if (pendingUsed == 0 && activeCount == 0 && chorus.idle()) {
+        // Nothing can start or sound in this piece: the chorus would add exact zeros.
+        for (int32_t n = 0; n < frames; ++n) {
+            outL[n] = flushDenormal(outL[n]);
+            outR[n] = flushDenormal(outR[n]);
+        }
+    } else {
+        for (int32_t n = 0; n < frames; ++n) {
+            if (acceptNotes && pendingUsed > 0) {
+                for (PendingNote& note : pending) {
+                    if (note.countdown == 0) startPending(note);
+                    if (note.countdown >= 0 && --note.countdown < 0) --pendingUsed;
+                }
+            }
+            renderVoices();
+            chorus.step();
+            outL[n] = flushDenormal(outL[n]) + chorus.outL;
+            outR[n] = flushDenormal(outR[n]) + chorus.outR;
+        }
+    }
+    if (reverb.getParameter(5) > 0.05f) reverb.process(outL, outR, outL, outR, frames, 1);
+}
+
+void InstrumentChannel::renderVoices() {
+    for (int i = 0; i < activeCount;) {
+        const int v = active[i];
+        float s = synthOn[v] ? voices[v].nextSample() : 0.0f;
+        if (sampleOn[v]) s += sampleValue(v);
+        filters[v].setParameter(0, sweeps[v].step());
+        const float y = filters[v].process(s);
+        if (std::fabs(y) < 1e-5f) ++silentRun[v];
+        else silentRun[v] = 0;
+        if (silentRun[v] < 2000) {
+            const float pan = voices[v].pan;
+            chorus.inL += flushDenormal(y * pan);
+            chorus.inR += flushDenormal(y * (1.0f - pan));
+        } else if ((!synthOn[v] || voices[v].isOff()) && !samplePlaying(v)) {
+            // A voice without synthesizer sound never steps its envelope, so only its
+            // sample keeps it here.
+            removeActive(i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void InstrumentChannel::removeActive(int index) {
+    for (int i = index + 1; i < activeCount; ++i) active[i - 1] = active[i];
+    --activeCount;
+}
+
+void InstrumentChannel::startPending(PendingNote& note) {
+    const int v = allocateVoice();
+    if (v < 0) return;
+    setupVoice(v, note);
+    silentRun[v] = 0;
+    synthOn[v] = !voices[v].isOff() && voices[v].getLevelSum() > 0.0001f;
+    sampleOn[v] = samplePlaying(v);
+    for (int i = 0; i < activeCount; ++i)
+        if (active[i] == v) return;
+    active[activeCount++] = v;
+}
+
+void InstrumentChannel::setupVoice(int v, const PendingNote& note) {
+    const float* p = note.sound;
+    // A pitch of 1.0 or beyond (or NaN) must not read past either end of the table.
+    const float scaled = 96.0f * note.pitch;
+    const int index = !(scaled > 0.0f) ? 0 : scaled < kNoteCount ? static_cast<int>(scaled) : kNoteCount - 1;
+    const float f = noteTable[index];
+
+    SynthVoice& voice = voices[v];
+    voice.setFrequency(f);
+    voice.setLevels(p[0], p[1], p[2], p[3]);
+    voice.setupEnvelope(p[4] * 1000.0f, p[5] * 1000.0f, p[6], static_cast<float>(note.hold),
+                        p[7] * 1000.0f);
+    voice.start();
+    voice.pan = p[15];
+
+    filters[v].setParameter(1, p[12]);
+    filters[v].setParameter(2, p[13]);
+    filters[v].setParameter(3, p[14]);
+    sweeps[v].setup(p[8], p[9], p[10], p[11]);
+    startSample(v, p[kSampleChoice], f);
+}
+
+bool InstrumentChannel::voiceFree(int v) const {
+    return (voices[v].isOff() || voices[v].getLevelSum() <= 0.0001f) && !samplePlaying(v) &&
+           filters[v].getQuietOutputRun() >= 3;
+}
+
+int InstrumentChannel::allocateVoice() {
+    int busy = 0;
+    int firstFree = -1;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (!voiceFree(v)) ++busy;
+        else if (firstFree < 0) firstFree = v;
+    }
+    if (busy >= kVoiceCount - 1) {
+        // The oldest voice makes room for later notes; on equal ages the higher one goes.
+        int victim = 0;
+        int32_t oldest = -1;
+        for (int v = 0; v < kVoiceCount; ++v) {
+            const int32_t age = std::max(voices[v].getAge(), sampleAge(v));
+            if (age >= oldest) {
+                oldest = age;
+                victim = v;
+            }
+        }
+        voices[victim].fastRelease(1000);
+        fadeOutSample(victim, 1000);
+    }
+    return firstFree;
+}
+
+// The voice's sample part; no sample slot plays yet.
+bool InstrumentChannel::samplePlaying(int) const { return false; }
+float InstrumentChannel::sampleValue(int) { return 0.0f; }
+void InstrumentChannel::startSample(int, float, float) {}
+void InstrumentChannel::fadeOutSample(int, int32_t) {}
+int32_t InstrumentChannel::sampleAge(int) const { return 0; }

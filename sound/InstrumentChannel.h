@@ -5,7 +5,12 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "sound/FilterSweep.h"
+#include "sound/Reverb.h"
+#include "sound/StereoChorus.h"
+#include "sound/SynthVoice.h"
+#include "sound/VoiceFilter.h"
 
 class InstrumentChannel {
 public:
@@ -14,6 +19,8 @@ public:
     static constexpr int kLowestNoteOffset = -48;
     static constexpr int kSampleChoice = 31;
     static constexpr int kSlotCount = 4;
+    static constexpr int kVoiceCount = 24;
+    static constexpr int kPendingCount = 24;
 
     InstrumentChannel();
     InstrumentChannel(const InstrumentChannel&) = delete;
@@ -55,7 +62,46 @@ public:
 
     static constexpr int kNameLength = 24;
 
+    // Frequency in Hz of note n (0..95); note 48 is 441 Hz.
+    float noteFrequency(int n) const { return noteTable[n]; }
+    int activeVoiceCount() const { return activeCount; }
+    const SynthVoice& voice(int v) const { return voices[v]; }
+
 private:
+    struct PendingNote {
+        float sound[kParameterCount];
+        int32_t countdown = -1;  // samples until the start; -1: slot free
+        int32_t hold = 0;
+        float pitch = 0.0f;
+    };
+
+    void startPending(PendingNote& note);
+    void setupVoice(int v, const PendingNote& note);
+    int allocateVoice();
+    bool voiceFree(int v) const;
+    void renderVoices();
+    void removeActive(int index);
+
+    // The voice's sample part.
+    bool samplePlaying(int v) const;
+    float sampleValue(int v);
+    void startSample(int v, float choice, float frequency);
+    void fadeOutSample(int v, int32_t samples);
+    int32_t sampleAge(int v) const;
+
+    float noteTable[kNoteCount];
+    SynthVoice voices[kVoiceCount];
+    VoiceFilter filters[kVoiceCount];
+    FilterSweep sweeps[kVoiceCount];
+    StereoChorus chorus;
+    Reverb reverb;
+    PendingNote pending[kPendingCount];
+    int32_t pendingUsed = 0;  // slots with a countdown >= 0
+    int32_t silentRun[kVoiceCount] = {};
+    bool synthOn[kVoiceCount] = {};
+    bool sampleOn[kVoiceCount] = {};
+    int32_t active[kVoiceCount] = {};
+    int32_t activeCount = 0;
     bool acceptNotes = true;
     std::string sampleFiles[kSlotCount];
 };

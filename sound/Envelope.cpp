@@ -1,0 +1,83 @@
+#include "sound/Envelope.h"
+
+Envelope::Envelope() { setup(0.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
+
+void Envelope::setup(float attackMs, float decayMs, float holdSamples_, float sustain_,
+                     float releaseMs) {
+    if (releaseMs < 0.5f) releaseMs = 0.5f;
+    sustain = sustain_;
+    // The product rate x ms is formed first, then scaled to seconds.
+    attackSamples = static_cast<int32_t>(sampleRate * attackMs * 0.001);
+    decaySamples = static_cast<int32_t>(sampleRate * decayMs * 0.001);
+    if (sustain <= 0.001f) {
+        holdSamples = 1;
+        releaseSamples = 1;
+    } else {
+        holdSamples = static_cast<int32_t>(holdSamples_);
+        releaseSamples = static_cast<int32_t>(sampleRate * releaseMs * 0.001);
+    }
+    attackStep = attackSamples != 0 ? 1.0f / attackSamples : 1.0f;
+    decayStep = decaySamples != 0 ? (1.0f - sustain) / decaySamples : 1.0f;
+    releaseStep = releaseSamples != 0 ? sustain / releaseSamples : 1.0f;
+}
+
+void Envelope::start() {
+    stageCount = 0;
+    age = 0;
+    stage = Attack;
+    level = 0.0f;
+}
+
+void Envelope::switchOff() {
+    stage = Off;
+    age = 0;
+}
+
+void Envelope::fastRelease(int32_t n) {
+    stage = Release;
+    releaseSamples = stageCount + n;
+    releaseStep = level / n;
+}
+
+float Envelope::step(float x) {
+    switch (stage) {
+    case Attack:
+        if (stageCount < attackSamples) {
+            level += attackStep;
+            break;
+        }
+        stageCount = 0;
+        stage = Decay;
+        level = 1.0f + decayStep;
+        [[fallthrough]];
+    case Decay:
+        level -= decayStep;
+        if (stageCount >= decaySamples) {
+            stageCount = 0;
+            stage = Hold;
+            if (decaySamples == 0) level = sustain;
+        }
+        break;
+    case Hold:
+        if (stageCount >= holdSamples) {
+            stageCount = 0;
+            stage = Release;
+        }
+        break;
+    case Release:
+        level -= releaseStep;
+        if (stageCount >= releaseSamples) {
+            stage = Off;
+            stageCount = 0;
+            age = 0;
+            return level * x;
+        }
+        break;
+    default:
+        level = 0.0f;
+        return 0.0f;
+    }
+    ++age;
+    ++stageCount;
+    return level * x;
+}

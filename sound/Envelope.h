@@ -1,0 +1,43 @@
+// Amplitude envelope of a synthesizer voice: attack, decay, a hold at sustain level
+// whose length the note fixes in advance, release. There is no note-off.
+#pragma once
+
+#include <cstdint>
+
+class Envelope {
+public:
+    enum Stage : int32_t { Attack = 0, Decay = 1, Hold = 2, Release = 3, Off = 4 };
+
+    Envelope();
+    virtual ~Envelope() = default;
+
+    void setup(float attackMs, float decayMs, float holdSamples, float sustain, float releaseMs);
+    void start();
+    void switchOff();
+    // Enters the release now; the level reaches 0 after n more samples.
+    void fastRelease(int32_t n);
+    // Advances one sample and answers x times the level.
+    float step(float x);
+
+    bool isOff() const { return stage == Off; }
+    int32_t getStage() const { return stage; }
+    int32_t getAge() const { return age; }
+    float getLevel() const { return level; }
+
+protected:
+    int32_t sampleRate = 44100;
+
+private:
+    int32_t stageCount = 0;
+    int32_t attackSamples = 0;
+    int32_t decaySamples = 0;
+    int32_t holdSamples = 0;
+    int32_t releaseSamples = 0;
+    float attackStep = 1.0f;
+    float decayStep = 1.0f;
+    float sustain = 0.0f;
+    float releaseStep = 1.0f;
+    int32_t age = 0;
+    int32_t stage = Off;
+    float level = 0.0f;
+};

@@ -1,0 +1,85 @@
+// The channel's reverb, run in place over its output pair: a low-passed mono input
+// feeds six early-reflection taps spaced from the room size; input and reflections
+// feed eight damped combs and four series all-passes per side (the public-domain
+// Freeverb structure and tunings); dry, early and wet signals are mixed with a width.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Reverb {
+public:
+    Reverb();
+
+    // Delay lengths scale with the rate and the damping poles are moved so that the
+    // decay time and tone stay the same. Clears all lines; allocates nothing.
+    void setSampleRate(double rate);
+    // 0 Feedback, 1 Damping, 2 RoomSize, 3 Early Reflections, 4 Width, 5 Mix level.
+    void setParameter(int index, float value);
+    float getParameter(int index) const;
+    void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+                 int32_t stride);
+    void mute();
+
+    static constexpr int kTaps = 6;
+    int32_t tapSize(int k) const { return taps[k].size; }
+    float getTapGain(int k) const { return tapGain[k]; }
+    float getCombFeedback() const { return roomSize; }
+    float getWet() const { return wet; }
+    float getDry() const { return dry; }
+
+private:
+    struct Line {
+        std::vector<float> buffer;
+        int32_t size = 1;
+        int32_t index = 0;
+    };
+    struct Comb : Line {
+        float store = 0.0f;
+        float feedback = 0.0f;
+        float damp1 = 0.0f;
+        float damp2 = 0.0f;
+        float process(float input);
+    };
+    struct Allpass : Line {
+        float feedback = 0.5f;
+        float process(float input);
+    };
+
+    static constexpr int kCombs = 8;
+    static constexpr int kAllpasses = 4;
+
+    void update();
+    void setLowpass(float k);
+    void layoutTaps(float extent);
+    void sizeLines();
+    void updateIdleAfter();
+    // A one-pole coefficient tuned at 44100 Hz, moved so its corner stays in Hz.
+    float scaledPole(float pole) const;
+
+    float feedbackParam = -100.0f;
+    float mixParam = -1.0f;
+    float roomSizeParam = 0.0f;
+    float earlyMix = 0.0f;
+    float earlyDry = 1.0f;
+    float inputGain = 0.015f;
+    float roomSize = 0.0f;
+    float damp = -1.0f;
+    float wet = 0.0f, dry = 0.0f;
+    float wet1 = 0.0f, wet2 = 0.0f;
+    float width = 0.0f;
+    float earlyFeedback = 0.005f;
+    float roomExtent = -1.0f;
+    float earlyOut = 0.0f;
+    int32_t silentRun = 0;
+    int32_t idleAfter = 100;  // quiet samples after which silent input gives zeros
+    float lowpassK = -1.0f;
+    float lowpassCoef = 0.0f;
+    float lowpassGain = 1.0f;
+    float lowpassState = 0.0f;
+    Line taps[kTaps];
+    float tapGain[kTaps] = {};
+    Comb combL[kCombs], combR[kCombs];
+    Allpass allpassL[kAllpasses], allpassR[kAllpasses];
+    double rateScale = 1.0;  // rate / 44100
+};

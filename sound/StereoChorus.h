@@ -1,0 +1,56 @@
+// The channel's stereo chorus: a modulated delay line per side, subtracted from the
+// dry signal, with feedback within each side and cross-feed between them. It passes
+// the dry signal through at no cost while its volume is (almost) zero or its output
+// has been silent for a while.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class StereoChorus {
+public:
+    StereoChorus();
+
+    // Delays stay the same in milliseconds and the LFO in Hz whatever the rate. Clears
+    // the delay lines; allocates nothing.
+    void setSampleRate(double rate);
+    // Indices 0..7; answers false for any other.
+    bool setParameter(int index, float value);
+    void clear();
+    void step();
+    // True while a step with zero inputs would leave everything as it is and output 0.
+    bool idle() const { return bypassed() && !buffersDirty; }
+
+    // The channel adds to the inputs during a sample, steps, then reads the outputs.
+    float inL = 0.0f, inR = 0.0f;
+    float outL = 0.0f, outR = 0.0f;
+
+private:
+    struct Side {
+        std::vector<float> buffer;
+        float depth = 0.01f;
+        float freq = 0.0f;
+        float feedback = 0.0f;
+        float readPos = 0.0f;
+        int32_t sweep = 0;
+        float lfoScale = 1.0f;
+        float lfoStep = 0.0f;
+        float lfoPhase = 0.0f;
+    };
+
+    bool bypassed() const { return volume < 0.001f || silentRun > 4000; }
+    void setDepth(Side& side, float value);
+    void setFreq(Side& side, float value);
+    float read(const Side& side) const;
+    void advance(Side& side);
+
+    const float* sine;  // the shared LFO table
+    float volume = 0.0f;
+    float width = 0.0f;
+    float sampleRate = 44100.0f;
+    int32_t bufferLength = 2205;
+    int32_t writeIndex = 0;
+    Side left, right;
+    int32_t silentRun = 0;
+    bool buffersDirty = true;
+};

@@ -1,0 +1,79 @@
+#include "sound/SynthVoice.h"
+
+SynthVoice::SynthVoice() {
+    sampleRate = 0;
+    setSampleRate(44100);
+}
+
+void SynthVoice::setSampleRate(int32_t rate) {
+    if (rate == sampleRate) return;
+    sampleRate = rate;
+    // The bands sit at the same fraction of the rate whatever it is, so partials stay
+    // as far below the Nyquist frequency as at 44100 Hz.
+    float base;
+    if (rate < 11025) base = rate * 0.015625f;
+    else if (rate < 22050) base = rate * 0.0078125f;
+    else if (rate < 44100) base = rate * 0.00390625f;
+    else base = rate * 0.001953125f;
+    for (int b = 0; b < Wavetables::kBands; ++b) {
+        bandBase[b] = base;
+        bandLimit[b] = static_cast<float>(Wavetables::kBandSpan) * base;
+        base *= 2.0f;
+    }
+    bindOscillators();
+}
+
+void SynthVoice::bindOscillators() {
+    const Wavetables& tables = Wavetables::shared();
+    for (int b = 0; b < Wavetables::kBands; ++b)
+        for (int w = 0; w < Wavetables::kWaves; ++w) {
+            oscillators[b][w].table = tables.table(b, w);
+            oscillators[b][w].length = Wavetables::kLength;
+        }
+}
+
+void SynthVoice::setFrequency(float f) {
+    band = Wavetables::kBands - 1;
+    for (int b = 0; b < Wavetables::kBands; ++b)
+        if (f <= bandLimit[b]) {
+            band = b;
+            break;
+        }
+    const float increment = f * Wavetables::kLength / sampleRate;
+    for (WaveOscillator& oscillator : oscillators[band]) oscillator.increment = increment;
+}
+
+void SynthVoice::setLevels(float sin, float saw, float tri, float sqr) {
+    levels[0] = sin;
+    levels[1] = saw;
+    levels[2] = tri;
+    levels[3] = sqr;
+    levelSum = sin + saw + tri + sqr;
+    const float norm = levelSum > 1.0f ? 1.0f / levelSum : 1.0f;
+    for (auto& bandOscillators : oscillators)
+        for (int w = 0; w < Wavetables::kWaves; ++w) bandOscillators[w].amplitude = norm * levels[w];
+}
+
+void SynthVoice::setupEnvelope(float attackMs, float decayMs, float sustain, float holdSamples,
+                               float releaseMs) {
+    setup(attackMs, decayMs, holdSamples, sustain, releaseMs);
+}
+
+void SynthVoice::start() {
+    Envelope::start();
+    for (WaveOscillator& oscillator : oscillators[band]) oscillator.phase = 0.0;
+}
+
+void SynthVoice::reset() {
+    switchOff();
+    output = 0.0f;
+}
+
+float SynthVoice::nextSample() {
+    if (isOff()) return 0.0f;
+    output = 0.0f;
+    for (WaveOscillator& oscillator : oscillators[band])
+        if (oscillator.amplitude >= 1e-6f) output += oscillator.next();
+    output = step(output);
+    return output;
+}

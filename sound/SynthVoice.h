@@ -1,0 +1,42 @@
+// The synthesizer half of a channel voice: four band-limited wavetable oscillators
+// mixed with per-note levels under the voice's envelope.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/Envelope.h"
+#include "sound/WaveOscillator.h"
+#include "sound/Wavetables.h"
+
+class SynthVoice : public Envelope {
+public:
+    SynthVoice();
+
+    void setSampleRate(int32_t rate);
+    // Chooses the band of f and tunes that band's oscillators to it.
+    void setFrequency(float f);
+    void setLevels(float sin, float saw, float tri, float sqr);
+    void setupEnvelope(float attackMs, float decayMs, float sustain, float holdSamples,
+                       float releaseMs);
+    void start();
+    void reset();
+    float nextSample();
+
+    int getBand() const { return band; }
+    float getIncrement() const { return oscillators[band][0].increment; }
+    float getLevelSum() const { return levelSum; }
+    float getAmplitude(int wave) const { return oscillators[band][wave].amplitude; }
+
+    float pan = 0.0f;
+
+private:
+    void bindOscillators();
+
+    float bandBase[Wavetables::kBands];
+    float bandLimit[Wavetables::kBands];
+    WaveOscillator oscillators[Wavetables::kBands][Wavetables::kWaves];
+    int32_t band = 2;
+    float levels[Wavetables::kWaves] = {};
+    float levelSum = 0.0f;
+    float output = 0.0f;
+};

@@ -1,0 +1,49 @@
+// Resonant low-pass of one voice: two cascaded two-pole sections with coefficients
+// from a cotangent table, an output gain that falls as the resonance rises, a
+// dry/filtered mix, and an idle state that costs nothing while the voice is silent.
+#pragma once
+
+#include <cstdint>
+
+class VoiceFilter {
+public:
+    VoiceFilter();
+
+    // The cutoff stays at the same frequency in Hz whatever the rate.
+    void setSampleRate(double rate);
+    // 0 cutoff, 1 resonance, 2 q, 3 mix; other indices do nothing.
+    void setParameter(int index, float value);
+    float getParameter(int index) const;
+    float process(float x);
+    void clear();
+
+    int32_t getQuietOutputRun() const { return quietOutputRun; }
+    float getCutoffTarget() const { return cutoffTarget; }
+    float getOutGain() const { return outGain; }
+
+private:
+    void updateDamping();
+    void updateCoefficients();
+
+    float cutoffParam = 1.0f;
+    float cutoff = 0.5f;
+    float cutoffTarget = 0.5f;
+    float resonance = 0.25f;
+    float q = 0.1f;
+    float mix = 0.0f;
+    float k1 = 0.0f, k2 = 0.0f;
+    float shape = 3.0f;
+    float norm = 1.0f;
+    float maxCutoff = 0.85f;
+    float g1 = 0.0f, c11 = 0.0f, c12 = 0.0f;
+    float g2 = 0.0f, c21 = 0.0f, c22 = 0.0f;
+    float outGain = 1.0f;
+    float gainStep = 0.0f;
+    int32_t gainRampLeft = 0;
+    int32_t zeroInputRun = 1000;
+    int32_t quietOutputRun = 1000;
+    bool dirty = false;
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    // 44100 / rate: the normalised cutoff at the host rate.
+    float rateScale = 1.0f;
+};
