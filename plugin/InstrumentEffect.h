@@ -12,6 +12,7 @@
 
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ChannelRack.h"
+#include "plugin/MidiNoteQueue.h"
 #include "plugin/ProgramRecord.h"
 
 class Composer;
@@ -79,6 +80,8 @@ private:
     float applySoundRange(int32_t index, float value);
     void applyComposerSetting(int32_t index);
     int rangeIndexOf(int instrument, int channelParameter) const;
+    // Renders a playing block cut at the MIDI events that fall due inside it.
+    void renderTriggered(float** inputs, float** outputs, int32_t frames);
 
     std::unique_ptr<Player> player;
     std::unique_ptr<ChannelRack> rack;
@@ -96,6 +99,9 @@ private:
     std::array<uint8_t, kInstrumentCount> instrumentOn{};
     std::optional<std::string> hostDirectory;
     int32_t outputCount = 0;
+    MidiNoteQueue noteQueue;
+    bool playerStopped = false;
+    std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base
     bool reporting = false;  // inside audioMasterAutomate
     bool editorMissing = false;
