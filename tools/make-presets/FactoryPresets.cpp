@@ -106,7 +106,7 @@ FactoryPreset pluckArpeggio() {
     arp.rewriteSound = 0.05f;
     arp.echo = 0.1f;
     arp.echoLag = 0.4f;
-    arp.voice.saw = {0.15f, 0.22f};
+    arp.voice.saw = {0.18f, 0.25f};
     arp.voice.square = {0.04f, 0.08f};
     arp.voice.attack = {0.001f, 0.003f};
     arp.voice.decay = {0.08f, 0.2f};
@@ -233,8 +233,8 @@ FactoryPreset ensemble() {
     pad.pitch = {0.34f, 0.55f};
     pad.scale = kMajor;
     pad.density = 0.04f;
-    pad.voice.triangle = {0.12f, 0.18f};
-    pad.voice.saw = {0.06f, 0.1f};
+    pad.voice.triangle = {0.18f, 0.25f};
+    pad.voice.saw = {0.08f, 0.14f};
     pad.voice.attack = {0.3f, 0.6f};
     pad.voice.decay = {0.3f, 0.5f};
     pad.voice.sustain = {0.5f, 0.6f};
@@ -258,8 +258,8 @@ FactoryPreset ensemble() {
     lead.rewritePitch = 0.1f;
     lead.echo = 0.2f;
     lead.echoLag = 0.5f;
-    lead.voice.square = {0.08f, 0.12f};
-    lead.voice.saw = {0.08f, 0.12f};
+    lead.voice.square = {0.12f, 0.18f};
+    lead.voice.saw = {0.12f, 0.18f};
     lead.voice.attack = {0.002f, 0.01f};
     lead.voice.decay = {0.1f, 0.2f};
     lead.voice.sustain = {0.2f, 0.3f};
