@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTool = std::string(BRUNAVEL_BINARY_DIR) + "/brunavel-render";
+// Instrument 0 as a short sine on many sixteenths, set by the names the plug-in reports.
+const std::string kAudible = "-D '0) sin=0.8' -D '0) A=0.01' -D '0) S=0.8' -D '0) R=0.05' -D '0)bar0=0.4' ";
 
 struct ToolRun {
     int status = -1;
@@ -127,7 +130,7 @@ TEST_F(RenderTool, HelpShowsExamples) {
 // The piece lasts its bars at the render's tempo plus the tail, whatever the
 // sample rate, and the stems add up to the mix.
 TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
-    ASSERT_EQ(render("-b 3 -t 90 -m 3 -T 0.5 -f -o mix.wav --stems stems").status, 0);
+    ASSERT_EQ(render(kAudible + "-b 3 -t 90 -m 3 -T 0.5 -f -o mix.wav --stems stems").status, 0);
     const host::WavFile::Audio mix = load("mix.wav");
     EXPECT_EQ(mix.sampleRate, 44100);
     EXPECT_EQ(mix.channels, 2);
@@ -139,6 +142,7 @@ TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
         for (size_t k = 0; k < sum.size(); ++k) sum[k] += stem.samples[k];
     }
     EXPECT_EQ(sum, mix.samples);
+    EXPECT_GT(*std::max_element(mix.samples.begin(), mix.samples.end()), 0.01f);
 
     ASSERT_EQ(render("-b 3 -t 90 -m 3 -T 0.5 -r 48000 -o mix48.wav").status, 0);
     const host::WavFile::Audio mix48 = load("mix48.wav");
@@ -147,14 +151,16 @@ TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
     EXPECT_EQ(mix48.frames(), size_t(3 * 3 * 48000 * 60 / 90 + 24000));
 }
 
-TEST_F(RenderTool, TheSameSeedGivesTheSameFile) {
-    ASSERT_EQ(render("-b 4 -S 11 -o a.wav").status, 0);
-    ASSERT_EQ(render("-b 4 -S 11 -k 128 -o b.wav").status, 0);
+TEST_F(RenderTool, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
+    ASSERT_EQ(render(kAudible + "-b 4 -S 11 -o a.wav").status, 0);
+    ASSERT_EQ(render(kAudible + "-b 4 -S 11 -k 128 -o b.wav").status, 0);
+    ASSERT_EQ(render(kAudible + "-b 4 -S 12 -o c.wav").status, 0);
     const auto bytes = [&](const char* name) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
+    EXPECT_NE(bytes("a.wav"), bytes("c.wav"));
 }
 
 // A MIDI file sets the length of the piece unless bars or seconds are given.
@@ -167,4 +173,33 @@ TEST_F(RenderTool, AMidiFileSetsTheLength) {
     EXPECT_EQ(load("a.wav").frames(), size_t(1.5 * 44100 + 0.25 * 44100));
     ASSERT_EQ(render("-i in.mid -T 0 -b 1 -o b.wav").status, 0);
     EXPECT_EQ(load("b.wav").frames(), size_t(2 * 44100));
+}
+
+namespace {
+
+// Frequency of the first note: zero crossings of L + R over 2048 samples after its onset.
+double firstNoteFrequency(const host::WavFile::Audio& audio) {
+    size_t n = 0;
+    const auto mono = [&](size_t k) { return audio.samples[2 * k] + audio.samples[2 * k + 1]; };
+    while (n < audio.frames() && std::fabs(mono(n)) < 0.05f) ++n;
+    n += 256;  // past the attack
+    int crossings = 0;
+    for (size_t k = n; k + 1 < n + 2048 && k + 1 < audio.frames(); ++k) crossings += (mono(k) < 0) != (mono(k + 1) < 0);
+    return crossings / 2.0 / (2048.0 / audio.sampleRate);
+}
+
+}  // namespace
+
+// At 48000 Hz the piece has the same length in bars and the notes the same pitch.
+TEST_F(RenderTool, AnotherSampleRateKeepsLengthAndPitch) {
+    std::string onePitch = "-D '0)rangeLo=0.6' -D '0)rangeHi=0.6' -D '0)scale0=1' ";
+    for (int k = 1; k < 12; ++k) onePitch += "-D '0)scale" + std::to_string(k) + "=0' ";
+    ASSERT_EQ(render(kAudible + onePitch + "-b 2 -T 0 -S 5 -f -o a.wav").status, 0);
+    ASSERT_EQ(render(kAudible + onePitch + "-b 2 -T 0 -S 5 -f -r 48000 -o b.wav").status, 0);
+    const host::WavFile::Audio a = load("a.wav"), b = load("b.wav");
+    EXPECT_EQ(a.frames(), size_t(2 * 2 * 44100));
+    EXPECT_EQ(b.frames(), size_t(2 * 2 * 48000));
+    const double f44 = firstNoteFrequency(a), f48 = firstNoteFrequency(b);
+    EXPECT_GT(f44, 100.0);
+    EXPECT_NEAR(f48 / f44, 1.0, 0.02) << f44 << " Hz against " << f48 << " Hz";
 }
