@@ -35,6 +35,10 @@ Renderer::~Renderer() {
     }
 }
 
+std::string Renderer::stemPath(int pair) const {
+    return options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
+}
+
 bool Renderer::prepare(std::string& error) {
     return loadInputs(error) && loadPlugin(error) && applyProgram(error) && openOutputs(error);
 }
@@ -135,7 +139,7 @@ bool Renderer::openOutputs(std::string& error) {
             return false;
         }
         for (int pair = 0; pair < pairs_; ++pair) {
-            const std::string path = options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
+            const std::string path = stemPath(pair);
             stems_.push_back(std::make_unique<host::WavFile>());
             if (!stems_.back()->create(path, 2, options_.sampleRate, format, why)) {
                 error = path + ": " + why;
@@ -232,7 +236,8 @@ void Renderer::sendMidi(uint64_t start, uint32_t frames) {
     }
     if (due.empty()) return;
     // VstEvents ends in a variable-length array of event pointers.
-    const size_t words = (offsetof(vst::VstEvents, events) + due.size() * sizeof(vst::VstEvent*)) / sizeof(vst::VstIntPtr) + 1;
+    const size_t bytes = offsetof(vst::VstEvents, events) + due.size() * sizeof(vst::VstEvent*);
+    const size_t words = bytes / sizeof(vst::VstIntPtr) + 1;
     std::vector<vst::VstIntPtr> storage(words);
     auto* events = reinterpret_cast<vst::VstEvents*>(storage.data());
     events->numEvents = int32_t(due.size());
@@ -273,7 +278,7 @@ bool Renderer::writeBlock(uint32_t frames, std::string& error) {
         }
         const float* stereo[] = {left, right};
         if (!stems_.empty() && !stems_[size_t(pair)]->write(stereo, frames, why)) {
-            error = options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav: " + why;
+            error = stemPath(pair) + ": " + why;
             return false;
         }
     }
@@ -317,7 +322,7 @@ bool Renderer::finishOutputs(std::string& error) {
     if (!options_.midiOut.empty() && (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
         return failed(options_.midiOut);
     for (size_t pair = 0; pair < stems_.size(); ++pair) {
-        if (!stems_[pair]->commit(why)) return failed(options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav");
+        if (!stems_[pair]->commit(why)) return failed(stemPath(int(pair)));
     }
     if (mix_ && !mix_->commit(why)) return failed(options_.output);
     finished_ = true;

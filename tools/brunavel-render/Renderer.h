@@ -54,6 +54,7 @@ private:
     void collectNotes(uint64_t start);
     bool writeBlock(uint32_t frames, std::string& error);
     bool finishOutputs(std::string& error);
+    std::string stemPath(int pair) const;
 
     RenderOptions options_;
     std::string pluginFolder_;
