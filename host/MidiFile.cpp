@@ -187,7 +187,8 @@ bool MidiFile::parse(const uint8_t* data, size_t size, MidiFile& out, std::strin
     for (size_t k = 0; k < tempi.size(); ++k) {
         const int64_t from = k ? tempi[k - 1].tick : 0;
         const uint32_t tempo = k ? tempi[k - 1].microsPerQuarter : kDefaultTempo;
-        secondsAtChange[k] = (k ? secondsAtChange[k - 1] : 0.0) + double(tempi[k].tick - from) * tempo / (1e6 * division);
+        secondsAtChange[k] =
+            (k ? secondsAtChange[k - 1] : 0.0) + double(tempi[k].tick - from) * tempo / (1e6 * division);
     }
     const auto secondsAt = [&](int64_t tick) {
         if (smpte) return double(tick) / framesPerSecond;
@@ -235,7 +236,8 @@ std::vector<uint8_t> MidiFile::encode(const std::vector<std::vector<MidiNote>>& 
         writeVarLen(w, uint32_t(name.size()));
         w.text(name);
         if (t == 0) {
-            const long micros = tempoBpm > 0.0 ? std::clamp(std::lround(60e6 / tempoBpm), 1L, 0xFFFFFFL) : long(kDefaultTempo);
+            const long micros =
+                tempoBpm > 0.0 ? std::clamp(std::lround(60e6 / tempoBpm), 1L, 0xFFFFFFL) : long(kDefaultTempo);
             const uint8_t tempo[] = {0x00, 0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8),
                                      uint8_t(micros)};
             w.append(tempo, sizeof tempo);

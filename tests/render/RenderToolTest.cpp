@@ -36,7 +36,8 @@ protected:
 
     ToolRun render(const std::string& arguments) const {
         const std::string errors = folder + "/.stderr";
-        const std::string command = "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >/dev/null";
+        const std::string command =
+            "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >/dev/null";
         ToolRun run;
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -75,7 +76,8 @@ protected:
 // and leaves no output file behind.
 TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
     const std::vector<uint8_t> notPreset = {'h', 'e', 'l', 'l', 'o'};
-    std::vector<uint8_t> otherPlugin = {'C', 'c', 'n', 'K', 0, 0, 0, 56, 'F', 'P', 'C', 'h', 0, 0, 0, 1, 'A', 'B', 'C', 'D'};
+    std::vector<uint8_t> otherPlugin = {'C', 'c', 'n', 'K', 0,   0,   0,   56,  'F', 'P',
+                                        'C', 'h', 0,   0,   0,   1,   'A', 'B', 'C', 'D'};
     otherPlugin.resize(64);
     std::vector<uint8_t> truncatedPreset = otherPlugin;
     std::copy_n("KTZ1", 4, truncatedPreset.begin() + 16);
@@ -84,8 +86,8 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
     write("other.fxp", otherPlugin);
     write("short.fxp", truncatedPreset);
     write("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 50, 0, 0x90, 60});
-    write("runs-out.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 6, 0, 0x90, 60,
-                           100, 0x10, 62});
+    write("runs-out.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  // header
+                           'M', 'T', 'r', 'k', 0, 0, 0, 6, 0, 0x90, 60, 100, 0x10, 62});  // data runs out
     const struct {
         const char* arguments;
         const char* message;

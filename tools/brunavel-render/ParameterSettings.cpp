@@ -16,7 +16,8 @@ bool resolveSettings(const std::vector<ParameterSetting>& settings, const std::v
     for (const ParameterSetting& s : settings) {
         if (s.byIndex) {
             if (s.index >= int(names.size())) {
-                error = "--set " + s.target + ": no such parameter (indices 0 to " + std::to_string(names.size() - 1) + ")";
+                error = "--set " + s.target + ": no such parameter (indices 0 to " +
+                        std::to_string(names.size() - 1) + ")";
                 return false;
             }
             result.emplace_back(s.index, s.value);

@@ -308,8 +308,9 @@ bool Renderer::finishOutputs(std::string& error) {
         program.chunk.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
         presetBytes = program.serialize();
     }
-    const std::vector<uint8_t> midiBytes =
-        options_.midiOut.empty() ? std::vector<uint8_t>() : host::MidiFile::encode(played_, options_.tempo, options_.meter);
+    const std::vector<uint8_t> midiBytes = options_.midiOut.empty()
+                                               ? std::vector<uint8_t>()
+                                               : host::MidiFile::encode(played_, options_.tempo, options_.meter);
 
     std::string why;
     const auto failed = [&](const std::string& path) {
@@ -319,7 +320,8 @@ bool Renderer::finishOutputs(std::string& error) {
     if (!options_.savePreset.empty() &&
         (!presetOut_.write(presetBytes.data(), presetBytes.size(), why) || !presetOut_.commit(why)))
         return failed(options_.savePreset);
-    if (!options_.midiOut.empty() && (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
+    if (!options_.midiOut.empty() &&
+        (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
         return failed(options_.midiOut);
     for (size_t pair = 0; pair < stems_.size(); ++pair) {
         if (!stems_[pair]->commit(why)) return failed(stemPath(int(pair)));

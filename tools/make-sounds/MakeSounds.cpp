@@ -127,7 +127,8 @@ Sound bell() {
     };
     return make(2.0f, [&](float t) {
         float sum = 0.0f;
-        for (const Partial& p : partials) sum += p.level * std::sin(kTwoPi * kRootHz * p.ratio * t) * decay(t, p.seconds);
+        for (const Partial& p : partials)
+            sum += p.level * std::sin(kTwoPi * kRootHz * p.ratio * t) * decay(t, p.seconds);
         return sum * std::min(1.0f, t / 0.002f);
     });
 }
