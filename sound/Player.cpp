@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "composer/HostTiming.h"
 #include "composer/NoteSource.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/vst/HostText.h"
@@ -18,9 +19,6 @@ int32_t toSamples(double value) {
     return static_cast<int32_t>(value > kLimit ? kLimit : value < -kLimit ? -kLimit : value);
 }
 
-double samplesPerBarOf(const vst::VstTimeInfo& time) {
-    return time.timeSigNumerator * time.sampleRate * 60.0 / time.tempo;
-}
 
 }  // namespace
 
@@ -44,12 +42,6 @@ void Player::init(int globals, int instruments, int perChannel, int stride, int 
 }
 
 
-bool Player::isUsable(const vst::VstTimeInfo& time) {
-    return std::isfinite(time.tempo) && time.tempo >= 5.0 && time.tempo <= 999.0 &&
-           std::isfinite(time.sampleRate) && time.sampleRate >= 8000.0 && time.sampleRate <= 384000.0 &&
-           time.timeSigNumerator >= 1 && time.timeSigNumerator <= 32 && std::isfinite(time.ppqPos) &&
-           std::fabs(time.ppqPos) < 1.0e7;
-}
 
 const vst::VstTimeInfo* Player::timeInfo() const {
     return host ? host->getTimeInfo(kAllTimeFields) : nullptr;
@@ -60,7 +52,7 @@ void Player::render(float** inputs, float** outputs, int32_t frames, bool play) 
     if (!info) return;
     // Hosts may share one record between plug-ins: work on a copy.
     const vst::VstTimeInfo time = *info;
-    const bool usable = isUsable(time);
+    const bool usable = hostTiming::isUsable(time);
     if (play && usable) {
         if (time.ppqPos < lastPpq || resyncPending) syncToTransport(time);
         lastPpq = time.ppqPos;
@@ -108,7 +100,7 @@ void Player::syncToTransport(const vst::VstTimeInfo& time) {
     double sixteenths = time.ppqPos * 4.0;
     if (sixteenths - std::floor(sixteenths) > 0.95) sixteenths = std::ceil(sixteenths);
     const double bars = sixteenths * 0.25 / time.timeSigNumerator;
-    barPosition = std::ceil((bars - std::floor(bars)) * samplesPerBarOf(time));
+    barPosition = std::ceil((bars - std::floor(bars)) * hostTiming::samplesPerBar(time));
     barIndex = static_cast<int32_t>(bars);
     resyncPending = false;
 }
@@ -122,8 +114,8 @@ void Player::reset(bool resetChannels) {
     if (!info) return;
     const vst::VstTimeInfo time = *info;
     resyncPending = true;
-    if (!isUsable(time)) return;
-    barLength = samplesPerBarOf(time);
+    if (!hostTiming::isUsable(time)) return;
+    barLength = hostTiming::samplesPerBar(time);
     if (firstStart && composer) {
         composer->reseed();
         firstStart = false;
@@ -135,7 +127,7 @@ void Player::onTransportChange() {
     const vst::VstTimeInfo* info = timeInfo();
     if (!info) return;
     const vst::VstTimeInfo time = *info;
-    if (isUsable(time)) barLength = samplesPerBarOf(time);
+    if (hostTiming::isUsable(time)) barLength = hostTiming::samplesPerBar(time);
     const bool playing = (time.flags & vst::kVstTransportPlaying) != 0;
     const bool changed = (time.flags & vst::kVstTransportChanged) != 0;
     if (!playing || changed) reset(true);

@@ -44,10 +44,6 @@ public:
     void parameterName(int index, char* text) const;
     static constexpr int kNameSize = 24;
 
-    // Tempo, rate, meter and position a bar count can be derived from; anything
-    // else (zero or absurd tempo, NaN) composes nothing until the host recovers.
-    static bool isUsable(const vst::VstTimeInfo& time);
-
     int32_t currentBar() const { return barIndex; }
     double positionInBar() const { return barPosition; }
     double samplesPerBarNow() const { return barLength; }
