@@ -1,5 +1,7 @@
 #include "plugin/InstrumentEffect.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -61,6 +63,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
                  kRhythmSteps, kBarCount, params.data(), instrumentOn.data());
     player->setComposer(composer.get());
     player->setRack(rack.get());
+    player->setNoteLog(&playedNotes);
 
     if (host) {
         setNumInputs(0);
@@ -191,8 +194,12 @@ int32_t InstrumentEffect::canDo(const char* text) {
                                                                                                           : -1;
 }
 
-vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void*, float) {
-    if (index != kSeedCall) return 0;
-    composer->setSeed(static_cast<uint32_t>(value));
-    return 1;
+vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float) {
+    if (index == kSeedCall) {
+        composer->setSeed(static_cast<uint32_t>(value));
+        return 1;
+    }
+    if (index == PlayedNoteLog::kTakeCall && ptr && value > 0)
+        return playedNotes.take(static_cast<PlayedNote*>(ptr), static_cast<int32_t>(std::min<vst::VstIntPtr>(value, INT32_MAX)));
+    return 0;
 }

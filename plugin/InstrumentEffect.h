@@ -13,6 +13,7 @@
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ChannelRack.h"
 #include "plugin/MidiNoteQueue.h"
+#include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 
 class Composer;
@@ -100,6 +101,7 @@ private:
     std::optional<std::string> hostDirectory;
     int32_t outputCount = 0;
     MidiNoteQueue noteQueue;
+    PlayedNoteLog playedNotes;
     bool playerStopped = false;
     std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base
