@@ -50,21 +50,12 @@ vst::VstIntPtr PluginInstance::callback(vst::AEffect* effect, int32_t opcode, in
     return self ? self->answer(opcode, index, value, ptr, opt) : 0;
 }
 
-vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void* ptr, float opt) {
+vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void*, float opt) {
     switch (opcode) {
     case vst::audioMasterVersion:
         return hostSettings.version;
     case vst::audioMasterAutomate:
         automated.push_back({index, opt});
-        return 1;
-    case vst::audioMasterProcessEvents:
-        if (const auto* events = static_cast<const vst::VstEvents*>(ptr)) {
-            for (int32_t k = 0; k < events->numEvents; ++k) {
-                const vst::VstEvent* e = events->events[k];
-                if (e && e->type == vst::kVstMidiType)
-                    sentEvents.push_back(*reinterpret_cast<const vst::VstMidiEvent*>(e));
-            }
-        }
         return 1;
     case vst::audioMasterWantMidi:
         ++wantMidi;

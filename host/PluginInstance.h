@@ -76,9 +76,6 @@ public:
     void setTimeInfo(const vst::VstTimeInfo* info);
     vst::VstTimeInfo& timeInfo() { return time; }
     const std::vector<vst::VstIntPtr>& timeRequests() const { return timeMasks; }
-    // MIDI events the plug-in sent out (audioMasterProcessEvents), in the order sent.
-    const std::vector<vst::VstMidiEvent>& sentMidi() const { return sentEvents; }
-    void clearSentMidi() { sentEvents.clear(); }
     int wantMidiRequests() const { return wantMidi; }
     int directoryRequests() const { return directoryAsks; }
     HostSettings& settings() { return hostSettings; }
@@ -96,7 +93,6 @@ private:
     vst::VstTimeInfo time{};
     bool timeAvailable = false;
     std::vector<vst::VstIntPtr> timeMasks;
-    std::vector<vst::VstMidiEvent> sentEvents;
     int wantMidi = 0;
     int directoryAsks = 0;
 };

@@ -23,6 +23,7 @@ const std::string kAudible = "-D '0) sin=0.8' -D '0) A=0.01' -D '0) S=0.8' -D '0
 struct ToolRun {
     int status = -1;
     std::string errors;
+    std::string output;
 };
 
 class RenderTool : public ::testing::Test {
@@ -35,15 +36,16 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     ToolRun render(const std::string& arguments) const {
-        const std::string errors = folder + "/.stderr";
+        const std::string errors = folder + "/.stderr", output = folder + "/.stdout";
         const std::string command =
-            "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >/dev/null";
+            "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >'" + output + "'";
         ToolRun run;
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(errors);
-        std::getline(in, run.errors, '\0');
+        std::getline(std::ifstream(errors), run.errors, '\0');
+        std::getline(std::ifstream(output), run.output, '\0');
         fs::remove(errors);
+        fs::remove(output);
         return run;
     }
 
@@ -204,4 +206,34 @@ TEST_F(RenderTool, AnotherSampleRateKeepsLengthAndPitch) {
     const double f44 = firstNoteFrequency(a), f48 = firstNoteFrequency(b);
     EXPECT_GT(f44, 100.0);
     EXPECT_NEAR(f48 / f44, 1.0, 0.02) << f44 << " Hz against " << f48 << " Hz";
+}
+
+// The played notes written with --midi-out read back through the same reader, one
+// track per instrument, as many note-ons as the summary counts.
+TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
+    const ToolRun run = render(kAudible + "-D '1)inst.On=1' -D '1) sin=0.5' -b 4 -S 9 -o a.wav --midi-out a.mid");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    host::MidiFile song;
+    std::string error;
+    ASSERT_TRUE(host::MidiFile::load(folder + "/a.mid", song, error)) << error;
+    ASSERT_EQ(song.trackCount, 4);
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::string line = "instrument " + std::to_string(i) + ": ";
+        const size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const int reported = std::stoi(run.output.substr(at + line.size()));
+        EXPECT_EQ(song.noteOnCount(i), reported) << "instrument " << i;
+        total += reported;
+    }
+    EXPECT_GT(total, 8);
+    // Notes start within the four bars of 2 s (a note may be due right at the end),
+    // on the keys the note table spans.
+    for (const host::MidiEvent& e : song.events) {
+        if (e.isNoteOn()) {
+            EXPECT_LE(e.seconds, 8.0);
+        }
+        EXPECT_GE(e.key, 21);
+        EXPECT_LE(e.key, 21 + 95);
+    }
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "plugin/PlayedNoteLog.h"
 #include "tools/brunavel-render/ParameterSettings.h"
 
 namespace {
@@ -97,11 +98,6 @@ bool Renderer::loadPlugin(std::string& error) {
     plugin_->setBlockSize(options_.blockSize);
     // Seeded before anything composes, so that the same seed gives the same piece.
     plugin_->vendorSpecific(kSeedCall, vst::VstIntPtr(options_.seed));
-    summary_.notesReported = plugin_->canDo("sendVstMidiEvent") > 0;
-    if (!options_.midiOut.empty() && !summary_.notesReported) {
-        error = "--midi-out: the plug-in does not report the notes it plays";
-        return false;
-    }
     return true;
 }
 
@@ -205,7 +201,7 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
         sendMidi(position, frames);
         plugin_->processReplacing(inputPointers.data(), outputPointers.data(), int32_t(frames));
         plugin_->clearAutomation();
-        collectNotes(position);
+        collectNotes();
         if (!writeBlock(frames, error)) return false;
         position += frames;
         progress.update(position, totalFrames_);
@@ -245,21 +241,24 @@ void Renderer::sendMidi(uint64_t start, uint32_t frames) {
     plugin_->processEvents(events);
 }
 
-void Renderer::collectNotes(uint64_t start) {
+void Renderer::collectNotes() {
     const double beatsPerFrame = options_.tempo / 60.0 / options_.sampleRate;
-    for (const vst::VstMidiEvent& e : plugin_->sentMidi()) {
-        const uint8_t status = uint8_t(e.midiData[0]);
-        const int pair = status & 0x0F;
-        if ((status & 0xF0) != 0x90 || e.midiData[2] == 0 || pair >= pairs_) continue;
-        host::MidiNote note;
-        note.startBeats = double(start + uint64_t(std::max(e.deltaFrames, 0))) * beatsPerFrame;
-        note.lengthBeats = std::max(e.noteLength, 1) * beatsPerFrame;
-        note.key = uint8_t(e.midiData[1]);
-        note.velocity = uint8_t(e.midiData[2]);
-        played_[size_t(pair)].push_back(note);
-        ++summary_.instruments[size_t(pair)].notes;
+    PlayedNote taken[256];
+    for (;;) {
+        const auto count = plugin_->vendorSpecific(PlayedNoteLog::kTakeCall, std::size(taken), taken);
+        for (vst::VstIntPtr k = 0; k < count; ++k) {
+            const PlayedNote& played = taken[k];
+            if (played.instrument < 0 || played.instrument >= pairs_) continue;
+            host::MidiNote note;
+            note.startBeats = double(played.startSample) * beatsPerFrame;
+            note.lengthBeats = std::max(played.lengthSamples, 1) * beatsPerFrame;
+            // Note index 0 is the A of 27.56 Hz, MIDI key 21.
+            note.key = uint8_t(std::clamp(played.noteIndex + 21, 0, 127));
+            played_[size_t(played.instrument)].push_back(note);
+            ++summary_.instruments[size_t(played.instrument)].notes;
+        }
+        if (count < vst::VstIntPtr(std::size(taken))) break;
     }
-    plugin_->clearSentMidi();
 }
 
 bool Renderer::writeBlock(uint32_t frames, std::string& error) {

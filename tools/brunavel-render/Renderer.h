@@ -25,7 +25,6 @@ struct InstrumentSummary {
 
 struct RenderSummary {
     std::vector<InstrumentSummary> instruments;
-    bool notesReported = false;  // the plug-in sends the notes it plays
     uint64_t frames = 0;
     int sampleRate = 0;
     double seconds = 0.0;        // wall-clock time of the block loop
@@ -51,7 +50,8 @@ private:
     bool applyProgram(std::string& error);
     bool openOutputs(std::string& error);
     void sendMidi(uint64_t start, uint32_t frames);
-    void collectNotes(uint64_t start);
+    // Takes the notes the plug-in handed to its channels since the last call.
+    void collectNotes();
     bool writeBlock(uint32_t frames, std::string& error);
     bool finishOutputs(std::string& error);
     std::string stemPath(int pair) const;

@@ -40,8 +40,7 @@ void printSummary(const RenderSummary& s) {
     for (size_t i = 0; i < s.instruments.size(); ++i) {
         const InstrumentSummary& in = s.instruments[i];
         const double rms = s.frames ? std::sqrt(in.sumOfSquares / (2.0 * double(s.frames))) : 0.0;
-        std::string notes = s.notesReported ? std::to_string(in.notes) + " notes, " : "";
-        std::printf("instrument %zu: %speak %.1f dBFS, RMS %.1f dBFS\n", i, notes.c_str(), decibels(in.peak),
+        std::printf("instrument %zu: %d notes, peak %.1f dBFS, RMS %.1f dBFS\n", i, in.notes, decibels(in.peak),
                     decibels(rms));
     }
     const double audio = double(s.frames) / s.sampleRate;
