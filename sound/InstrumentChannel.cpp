@@ -102,6 +102,7 @@ float InstrumentChannel::getSampleGain(int) { return 1.0f; }
 int InstrumentChannel::getSampleStatus(int) { return 999; }
 
 void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, int32_t length) {
+    if (!sound) return;
     for (PendingNote& note : pending) {
         if (note.countdown >= 0) continue;
         // Values outside 0..1 (or NaN) would reach tables and filter states unchecked.
