@@ -23,9 +23,6 @@ constexpr size_t kChannel0SizeAt = kChannelCountAt + 4;
 constexpr size_t kSlotCountAt = kChannel0SizeAt + 4;
 constexpr size_t kFirstPathAt = kSlotCountAt + 4;
 
-// An empty phrase in the composer's layout, for a chunk whose composer has none.
-const std::vector<uint8_t> kEmptyPhrase = {20, 0, 0, 0, 4, 0, 0, 0, 6, 0, 0, 0, 40, 0, 0, 0, 152, 0, 0, 0};
-
 void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(word >> (8 * i));
 }
@@ -60,11 +57,9 @@ protected:
         source.effect->setParameter(400, 0.25f);
         source.effect->storeRackData();
         source.effect->prefill();
-        for (bool isPreset : {true, false}) {
-            std::vector<uint8_t>& bytes = isPreset ? program : bank;
-            bytes = source.chunk(isPreset);
-            if (phraseOf(*source.effect).empty()) bytes.insert(bytes.end(), kEmptyPhrase.begin(), kEmptyPhrase.end());
-        }
+        ASSERT_FALSE(phraseOf(*source.effect).empty());
+        program = source.chunk(true);
+        bank = source.chunk(false);
         uint32_t rackSize = 0;
         littleEndian::Reader(program.data() + kRackSizeAt, 4).u32(rackSize);
         phraseBytes = program.size() - kChannelCountAt - rackSize;

@@ -69,7 +69,7 @@ TEST_F(Chunks, PhraseSectionFollowsTheRackSectionOnceTheComposerHasAPhrase) {
     Instrument instrument;
     instrument.effect->prefill();
     const std::vector<uint8_t> phrase = phraseOf(*instrument.effect);
-    if (phrase.empty()) GTEST_SKIP() << "the composer keeps no phrase";
+    ASSERT_FALSE(phrase.empty());
 
     for (bool isPreset : {true, false}) {
         const std::vector<uint8_t> bytes = instrument.chunk(isPreset);
@@ -88,6 +88,7 @@ TEST_F(Chunks, ProgramChunkRestoresValuesSampleSetupsAndPhraseInCreateMode) {
     source.effect->prefill();
     const std::vector<float> values = source.parameters();
     const std::vector<uint8_t> phrase = phraseOf(*source.effect);
+    ASSERT_FALSE(phrase.empty());
     const std::vector<uint8_t> bytes = source.chunk(true);
 
     Instrument target(true);
@@ -182,7 +183,7 @@ TEST_F(Chunks, SampleSettingsReachTheNextChunkInTheirArgumentOrder) {
 TEST_F(Chunks, PrefillAndRecomposeLeaveTheStoredProgramUntilTheNextChunk) {
     Instrument instrument;
     instrument.effect->prefill();
-    if (phraseOf(*instrument.effect).empty()) GTEST_SKIP() << "the composer keeps no phrase";
+    ASSERT_FALSE(phraseOf(*instrument.effect).empty());
     EXPECT_TRUE(instrument.effect->currentProgram().phraseState.empty());
     instrument.chunk(true);
     const std::vector<uint8_t> stored = instrument.effect->currentProgram().phraseState;

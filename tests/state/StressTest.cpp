@@ -55,7 +55,9 @@ TEST(Stress, ProcessingAlongsideProgramChunkAndEditorCalls) {
             effect.setParameter(static_cast<int>(random() % kNumParams), static_cast<float>(random() % 100) / 99.0f);
         const bool isPreset = round % 2 == 0;
         taken.emplace_back(isPreset, instrument.chunk(isPreset));
-        if (round % 3 == 0) EXPECT_EQ(instrument.load(taken[round / 2].second, taken[round / 2].first), 1);
+        if (round % 3 == 0) {
+            EXPECT_EQ(instrument.load(taken[round / 2].second, taken[round / 2].first), 1);
+        }
         if (round % 5 == 0) effect.setProgram(0);
         if (round % 7 == 0) effect.prefill();
         effect.recomposeBar(round % 4, round % 6);
