@@ -1,5 +1,7 @@
 #include "composer/ComposerBase.h"
 
+#include "composer/HostTiming.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,6 @@ constexpr int kStartSlotLimit = 1024;
 constexpr int kRestPassLimit = 1024;
 
 // A bar length beyond this (13 hours at 44.1 kHz) cannot be turned into int32 note lengths.
-constexpr double kLongestBar = 2147483647.0;
 
 // Pitch class (0 = C) of pitch index 0; an offset of -48 makes it A (9).
 int pitchClassOfLowestNote(int lowestNoteOffset) {
@@ -92,12 +93,8 @@ ComposerBase::ComposerBase(int instrumentCount, int rangeBlockSize, int rangeStr
 }
 
 bool ComposerBase::updateTiming(const vst::VstTimeInfo& time) {
-    const bool usable = std::isfinite(time.tempo) && time.tempo > 0.0 &&
-                        std::isfinite(time.sampleRate) && time.sampleRate > 0.0 &&
-                        time.timeSigNumerator > 0;
-    if (!usable) return false;
-    const double s = time.timeSigNumerator * 60.0 * time.sampleRate / time.tempo;
-    if (!(s >= 1.0 && s <= kLongestBar)) return false;
+    if (!hostTiming::isUsable(time)) return false;
+    const double s = hostTiming::samplesPerBar(time);
     samplesInBar = s;
     barsPerSample = 1.0 / s;
     samplesPerSlot = s / barSlotCount;

@@ -24,9 +24,16 @@ RandomSource::RandomSource() : instanceNumber(instancesMade.fetch_add(1, std::me
     discard(20);
 }
 
-void RandomSource::reseed() { seedFromClock(); }
+void RandomSource::reseed() {
+    // A render asked for a reproducible stream: the transport's first start must not undo that.
+    if (fixedSeed)
+        setSeed(*fixedSeed);
+    else
+        seedFromClock();
+}
 
 void RandomSource::setSeed(uint32_t seed) {
+    fixedSeed = seed;
     state = seed;
     discard(20);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class RandomSource {
 public:
@@ -10,7 +11,8 @@ public:
     RandomSource();
     virtual ~RandomSource() = default;
 
-    // Seeds from the clock again (same instance mix), without discarding draws.
+    // Seeds from the clock again (same instance mix), without discarding draws;
+    // after setSeed it starts that seed's stream again instead.
     void reseed();
     // A reproducible stream: seeds with `seed`, then discards 20 draws.
     void setSeed(uint32_t seed);
@@ -28,5 +30,6 @@ private:
     void discard(int count);
 
     uint32_t instanceNumber;
+    std::optional<uint32_t> fixedSeed;
     uint32_t state = 0;
 };

@@ -2,7 +2,6 @@
 // the index space, the channels' sample slots and the two composing commands.
 // Every change to a sample setting is stored into the program at once, so the
 // next chunk carries it.
-#include "composer/Composer.h"
 #include "plugin/InstrumentEffect.h"
 #include "sound/Player.h"
 
@@ -69,5 +68,5 @@ void InstrumentEffect::prefill() {
 
 void InstrumentEffect::recomposeBar(int instrument, int bar) {
     const auto held = engineLock.hold();
-    if (const vst::VstTimeInfo* time = getTimeInfo(0xFFFF)) composer->recomposePhraseBar(instrument, bar, *time);
+    player->recomposeBar(instrument, bar);
 }

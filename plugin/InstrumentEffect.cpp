@@ -103,18 +103,6 @@ int InstrumentEffect::rangeIndexOf(int instrument, int offset) const {
 
 void InstrumentEffect::resume() { wantEvents(1); }
 
-void InstrumentEffect::process(float** inputs, float** outputs, int32_t frames) {
-    processReplacing(inputs, outputs, frames);
-}
-
-void InstrumentEffect::processReplacing(float**, float** outputs, int32_t frames) {
-    if (!outputs || frames <= 0) return;
-    for (int j = 0; j < outputCount; ++j)
-        if (outputs[j]) std::memset(outputs[j], 0, sizeof(float) * static_cast<size_t>(frames));
-}
-
-int32_t InstrumentEffect::processEvents(vst::VstEvents*) { return 1; }
-
 bool InstrumentEffect::getOutputProperties(int32_t index, vst::VstPinProperties* properties) {
     if (index < 0 || index >= outputCount) return false;
     std::memset(properties, 0, sizeof *properties);

@@ -14,6 +14,7 @@
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
+#include "plugin/MidiNoteQueue.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/StateChunk.h"
@@ -111,6 +112,8 @@ private:
     float applySoundRange(int32_t index, float value);
     void applyComposerSetting(int32_t index);
     int rangeIndexOf(int instrument, int channelParameter) const;
+    // Renders a playing block cut at the MIDI events that fall due inside it.
+    void renderTriggered(float** inputs, float** outputs, int32_t frames);
 
     EngineLock engineLock;
     std::unique_ptr<Player> player;
@@ -132,6 +135,9 @@ private:
     std::vector<uint8_t> presetChunk;
     std::vector<uint8_t> bankChunk;
     int32_t outputCount = 0;
+    MidiNoteQueue noteQueue;
+    bool playerStopped = false;
+    std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base
     bool editorMissing = false;
 };

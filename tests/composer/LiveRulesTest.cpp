@@ -289,6 +289,10 @@ TEST(Stream, SameSeedSameNotesOtherInstancesDiffer) {
     const auto first = a.play(1, 8), second = b.play(1, 8);
     ASSERT_GT(first.size(), 20u);
     EXPECT_EQ(first, second);
+    // The player's reseed at the transport's first start keeps a set seed's stream.
+    ComposerRig reseeded(2024);
+    reseeded.composer->reseed();
+    EXPECT_EQ(reseeded.play(1, 8), first);
 
     ComposerRig c(0, false), d(0, false);
     EXPECT_NE(c.play(1, 8), d.play(1, 8));
