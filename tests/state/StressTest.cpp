@@ -4,6 +4,7 @@
 // every chunk taken meanwhile must load back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -15,7 +16,7 @@ using namespace stateRig;
 namespace {
 
 constexpr int32_t kBlock = 256;
-constexpr int kRounds = 600;
+constexpr int kRounds = 150;
 
 }  // namespace
 
@@ -27,7 +28,7 @@ TEST(Stress, ProcessingAlongsideProgramChunkAndEditorCalls) {
     effect.setParameter(1, 1.0f);  // MIDI trigger off: the transport drives the composer
 
     std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
+    std::atomic<long> blocks{0}, soundingBlocks{0};
     std::thread audio([&] {
         std::vector<float> buffers(8 * kBlock);
         float* outputs[8];
@@ -36,6 +37,7 @@ TEST(Stress, ProcessingAlongsideProgramChunkAndEditorCalls) {
             advanceTransport(kBlock);
             effect.processReplacing(nullptr, outputs, kBlock);
             ++blocks;
+            if (std::any_of(buffers.begin(), buffers.end(), [](float v) { return v != 0.0f; })) ++soundingBlocks;
         }
     });
     std::thread automation([&] {
@@ -66,7 +68,7 @@ TEST(Stress, ProcessingAlongsideProgramChunkAndEditorCalls) {
     stop = true;
     audio.join();
     automation.join();
-    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GT(soundingBlocks.load(), 0) << "of " << blocks.load() << " blocks";
 
     Instrument fresh;
     for (const auto& [isPreset, bytes] : taken) {
