@@ -1,12 +1,13 @@
 #include "plugin/InstrumentEffect.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
-#include "plugin/LittleEndian.h"
 #include "sound/Player.h"
 
 namespace {
@@ -64,6 +65,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
                  kRhythmSteps, kBarCount, params.data(), instrumentOn.data());
     player->setComposer(composer.get());
     player->setRack(rack.get());
+    player->setNoteLog(&playedNotes);
 
     if (host) {
         setNumInputs(0);
@@ -131,9 +133,13 @@ int32_t InstrumentEffect::canDo(const char* text) {
                                                                                                           : -1;
 }
 
-vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void*, float) {
-    if (index != kSeedCall) return 0;
+vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float) {
     const auto held = engineLock.hold();
-    composer->setSeed(static_cast<uint32_t>(value));
-    return 1;
+    if (index == kSeedCall) {
+        composer->setSeed(static_cast<uint32_t>(value));
+        return 1;
+    }
+    if (index == PlayedNoteLog::kTakeCall && ptr && value > 0)
+        return playedNotes.take(static_cast<PlayedNote*>(ptr), static_cast<int32_t>(std::min<vst::VstIntPtr>(value, INT32_MAX)));
+    return 0;
 }

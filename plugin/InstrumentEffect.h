@@ -16,6 +16,7 @@
 #include "plugin/EngineLock.h"
 #include "plugin/MidiNoteQueue.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/StateChunk.h"
 
@@ -136,6 +137,7 @@ private:
     std::vector<uint8_t> bankChunk;
     int32_t outputCount = 0;
     MidiNoteQueue noteQueue;
+    PlayedNoteLog playedNotes;
     bool playerStopped = false;
     std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base

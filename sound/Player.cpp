@@ -8,6 +8,7 @@
 #include "platform/vst/AudioEffectX.h"
 #include "platform/vst/HostText.h"
 #include "plugin/ChannelRack.h"
+#include "plugin/PlayedNoteLog.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void Player::render(float** inputs, float** outputs, int32_t frames, bool play) 
         scheduleNotes(time, frames);
     }
     if (rack) rack->process(inputs, outputs, frames);
+    renderedSamples += frames;
     barPosition += frames;
     if (barPosition > barLength) {
         barPosition -= barLength;
@@ -90,6 +92,8 @@ void Player::scheduleNotes(const vst::VstTimeInfo& time, int32_t frames) {
             const float* sound = composer->noteSound(i);
             // A start beyond the piece is handed over now; the channel counts it down.
             rack->noteOn(i, toSamples(start), sound, pitch, length);
+            if (noteLog)
+                noteLog->add({i, InstrumentChannel::noteIndexOf(pitch), renderedSamples + toSamples(start), length, 0});
             lastDuration[i] = duration;
         }
         start -= pieceLength;

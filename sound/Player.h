@@ -12,6 +12,7 @@
 class AudioEffectX;
 class ChannelRack;
 class NoteSource;
+class PlayedNoteLog;
 
 class Player {
 public:
@@ -29,6 +30,8 @@ public:
               uint8_t* instrumentOn);
     void setComposer(NoteSource* source) { composer = source; }
     void setRack(ChannelRack* channels) { rack = channels; }
+    // Where every note handed to a channel is also written down (none: not kept).
+    void setNoteLog(PlayedNoteLog* log) { noteLog = log; }
 
     // Renders one piece into the eight outputs (already positioned at the piece).
     // Notes start only while play is true.
@@ -55,6 +58,8 @@ private:
     AudioEffectX* host;
     NoteSource* composer = nullptr;
     ChannelRack* rack = nullptr;
+    PlayedNoteLog* noteLog = nullptr;
+    int64_t renderedSamples = 0;  // since construction, for the note log
     int globalCount = 0;
     int instrumentCount = 0;
     int paramsPerChannel = 0;

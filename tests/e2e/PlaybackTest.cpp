@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
+#include "plugin/PlayedNoteLog.h"
 
 namespace {
 
@@ -69,4 +70,22 @@ TEST_F(Playback, StoppedTransportStartsNothingNew) {
     makeAudible(*plugin, 3);
     const auto stopped = play(*plugin, 40, true, 0.0f, false);
     EXPECT_EQ(energy(stopped), 0.0);
+}
+
+TEST_F(Playback, ReportsThePlayedNotesThroughTheVendorCall) {
+    makeAudible(*plugin, 11);
+    play(*plugin, 40, true, 0.0f);
+    std::vector<PlayedNote> notes(1000);
+    const auto taken = plugin->vendorSpecific(PlayedNoteLog::kTakeCall, static_cast<vst::VstIntPtr>(notes.size()),
+                                              notes.data());
+    ASSERT_GT(taken, 0);
+    for (int k = 0; k < taken; ++k) {
+        EXPECT_EQ(notes[k].instrument, 0);
+        EXPECT_GE(notes[k].noteIndex, 0);
+        EXPECT_LT(notes[k].noteIndex, 96);
+        if (k > 0) {
+            EXPECT_GE(notes[k].startSample, notes[k - 1].startSample);
+        }
+    }
+    EXPECT_EQ(plugin->vendorSpecific(PlayedNoteLog::kTakeCall, 10, nullptr), 0);
 }

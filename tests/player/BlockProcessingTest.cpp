@@ -73,7 +73,9 @@ struct BlockRig {
         std::vector<char> storage(offsetof(vst::VstEvents, events) + (list.size() + 2) * sizeof(vst::VstEvent*));
         auto* events = reinterpret_cast<vst::VstEvents*>(storage.data());
         events->numEvents = static_cast<int32_t>(list.size());
-        std::memcpy(storage.data() + offsetof(vst::VstEvents, events), list.data(), list.size() * sizeof(vst::VstEvent*));
+        if (!list.empty())
+            std::memcpy(storage.data() + offsetof(vst::VstEvents, events), list.data(),
+                        list.size() * sizeof(vst::VstEvent*));
         EXPECT_EQ(effect->processEvents(events), 1);
     }
 

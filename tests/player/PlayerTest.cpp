@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "PlayerRig.h"
+#include "plugin/PlayedNoteLog.h"
 
 TEST(Player, HandsEveryNoteStartingInThePieceToItsChannel) {
     PlayerRig rig;
@@ -193,4 +194,30 @@ TEST(Player, TransportChangeResetsUnlessPlayingOn) {
         rig.player.onTransportChange();
         EXPECT_EQ(rig.channels[0]->resets, c.resets ? 1 : 0) << c.flags;
     }
+}
+
+TEST(Player, WritesEveryNoteHandedOverIntoTheLog) {
+    PlayerRig rig;
+    PlayedNoteLog log;
+    rig.player.setNoteLog(&log);
+    rig.composer.starts[0] = {10.0f, 300.0f};
+    rig.render(256);
+    rig.composer.starts[0] = {100.0f};
+    rig.render(256);
+    PlayedNote notes[8];
+    ASSERT_EQ(log.take(notes, 8), 3);
+    EXPECT_EQ(notes[0].startSample, 10);
+    EXPECT_EQ(notes[1].startSample, 300);
+    EXPECT_EQ(notes[2].startSample, 256 + 100);
+    EXPECT_EQ(notes[0].noteIndex, 48);  // pitch 48.1 / 96
+    EXPECT_EQ(notes[0].lengthSamples, 22050);
+    EXPECT_EQ(log.take(notes, 8), 0);
+}
+
+TEST(PlayedNoteLog, KeepsTheNewestWhenNobodyReads) {
+    PlayedNoteLog log;
+    for (int k = 0; k < PlayedNoteLog::kCapacity + 5; ++k) log.add({0, 0, k, 1, 0});
+    std::vector<PlayedNote> notes(PlayedNoteLog::kCapacity + 5);
+    ASSERT_EQ(log.take(notes.data(), static_cast<int32_t>(notes.size())), PlayedNoteLog::kCapacity);
+    EXPECT_EQ(notes[0].startSample, 5);
 }
