@@ -184,3 +184,13 @@ TEST_F(BadChunks, FewerOrMoreValuesThanParametersAreTakenAsFarAsTheyGo) {
     EXPECT_EQ(target.effect->getParameter(400), 0.25f);
     EXPECT_EQ(target.channels[3]->record.slots, source.channels[3]->record.slots);
 }
+
+TEST_F(BadChunks, BankWithoutProgramsOnlyReloadsTheCurrentOne) {
+    const int sampleChoiceHigh = kSampleChoiceLow + 1;
+    target.effect->setParameter(sampleChoiceHigh, 0.2f);
+    std::vector<uint8_t> empty = {0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(target.load(empty, false), 1);
+    EXPECT_EQ(target.effect->getParameter(400), 0.75f);
+    EXPECT_EQ(target.effect->getParameter(sampleChoiceHigh), 1.0f) << "the program was loaded again";
+    EXPECT_EQ(target.channels[0]->record.slots[0].path, "/kept.wav");
+}
