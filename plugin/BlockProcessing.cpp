@@ -19,6 +19,7 @@ void InstrumentEffect::process(float** inputs, float** outputs, int32_t frames) 
 }
 
 int32_t InstrumentEffect::processEvents(vst::VstEvents* events) {
+    const auto held = lockEngine();
     for (int32_t e = 0; e < events->numEvents; ++e) {
         const vst::VstEvent* event = events->events[e];
         if (event && event->type == vst::kVstMidiType)
@@ -28,6 +29,7 @@ int32_t InstrumentEffect::processEvents(vst::VstEvents* events) {
 }
 
 void InstrumentEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    const auto held = lockEngine();
     if (!outputs || frames <= 0) return;
     bool allOutputs = true;
     for (int j = 0; j < outputCount; ++j) {

@@ -207,22 +207,22 @@ bool ChannelRack::setSampleSetup(const uint8_t* data, int32_t size) {
             if (c) c->setSampleSetup(nullptr, 0);
         return true;
     }
-    littleEndian::Reader reader(data, static_cast<size_t>(size));
-    uint32_t count = 0;
-    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(channelCount())) return false;
+    std::vector<SetupPart> parts;
+    if (!splitSampleSetup(data, static_cast<size_t>(size), channelCount(), parts)) return false;
+    for (size_t c = 0; c < parts.size(); ++c)
+        if (channels[c]) channels[c]->setSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size));
+    return true;
+}
 
-    // Every declared size is checked before any channel is touched.
-    struct Part {
-        const uint8_t* bytes;
-        uint32_t size;
-    };
-    std::vector<Part> parts;
+bool ChannelRack::splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts) {
+    parts.clear();
+    littleEndian::Reader reader(data, size);
+    uint32_t count = 0;
+    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(maxChannels)) return false;
     for (uint32_t c = 0; c < count; ++c) {
-        Part part{};
+        SetupPart part{};
         if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;
         parts.push_back(part);
     }
-    for (uint32_t c = 0; c < count; ++c)
-        if (channels[c]) channels[c]->setSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size));
     return true;
 }

@@ -72,6 +72,14 @@ public:
     // with a bad channel count or sizes that run past its end is refused whole.
     bool setSampleSetup(const uint8_t* data, int32_t size);
 
+    struct SetupPart {
+        const uint8_t* bytes;
+        uint32_t size;
+    };
+    // Splits a section into its channels' parts without touching any channel; false
+    // when the channel count is not 1..maxChannels or a size runs past the end.
+    static bool splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts);
+
 private:
     InstrumentChannel* channel(int instrument) const;
     InstrumentChannel* slotOwner(int instrument, int slot) const;
