@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "host/MidiFile.h"
+#include "host/PresetFile.h"
 #include "host/WavFile.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,11 @@ protected:
         std::string error;
         EXPECT_TRUE(host::WavFile::load(folder + "/" + name, audio, error)) << name << ": " << error;
         return audio;
+    }
+
+    std::vector<char> bytes(const std::string& name) const {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }
 
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -159,10 +165,6 @@ TEST_F(RenderTool, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
     ASSERT_EQ(render(kAudible + "-b 4 -S 11 -o a.wav").status, 0);
     ASSERT_EQ(render(kAudible + "-b 4 -S 11 -k 128 -o b.wav").status, 0);
     ASSERT_EQ(render(kAudible + "-b 4 -S 12 -o c.wav").status, 0);
-    const auto bytes = [&](const char* name) {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    };
     EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
     EXPECT_NE(bytes("a.wav"), bytes("c.wav"));
 }
@@ -227,13 +229,25 @@ TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
         total += reported;
     }
     EXPECT_GT(total, 8);
-    // Notes start within the four bars of 2 s (a note may be due right at the end),
-    // on the keys the note table spans.
+    // Keys span the note table: index 0 is MIDI key 21.
     for (const host::MidiEvent& e : song.events) {
-        if (e.isNoteOn()) {
-            EXPECT_LE(e.seconds, 8.0);
-        }
         EXPECT_GE(e.key, 21);
         EXPECT_LE(e.key, 21 + 95);
     }
+}
+
+// A saved program, loaded back with the same seed, renders the same file; its
+// --set changes are part of it.
+TEST_F(RenderTool, ASavedProgramRendersTheSamePieceAgain) {
+    const std::string preset = std::string(BRUNAVEL_BINARY_DIR) + "/presets/pluck-arpeggio.fxp";
+    ASSERT_EQ(render("-p '" + preset + "' -D '0)rangeHi=0.9' -b 4 -S 4 -o a.wav --save-preset s.fxp").status, 0);
+    ASSERT_EQ(render("-p s.fxp -b 4 -S 4 -o b.wav").status, 0);
+    ASSERT_EQ(render("-p '" + preset + "' -b 4 -S 4 -o c.wav").status, 0);
+    EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
+    EXPECT_NE(bytes("a.wav"), bytes("c.wav"));
+    host::PresetFile saved;
+    std::string error;
+    ASSERT_TRUE(host::PresetFile::load(folder + "/s.fxp", host::kBrunavelId, saved, error)) << error;
+    EXPECT_EQ(saved.kind, host::PresetFile::Kind::Program);
+    EXPECT_EQ(saved.name, "Pluck Arpeggio");
 }

@@ -210,7 +210,8 @@ Outputs (at least one):
   -o, --output FILE       the stereo mix of the four instruments (WAV)
       --stems DIR         one stereo WAV per instrument in DIR
       --midi-out FILE     the notes played, one track per instrument
-      --save-preset FILE  the program after the render, as .fxp
+      --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
+                          with the same seed it renders the same piece again
 
   -q, --quiet             print nothing but errors
       --plugin PATH       the plug-in to load (default: brunavel.so next to this program)

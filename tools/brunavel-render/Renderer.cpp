@@ -114,6 +114,27 @@ bool Renderer::applyProgram(std::string& error) {
     if (!resolveSettings(options_.settings, names, changes, error)) return false;
     for (const auto& [index, value] : changes) plugin_->setParameter(index, value);
     plugin_->clearAutomation();
+    return options_.savePreset.empty() || takeProgram(error);
+}
+
+// The program as the render starts it: preset and settings, and no phrase yet, so
+// that loading it with the same seed renders the same piece. Taken after the
+// render, it would carry the phrase the render composed and rewrote, and the
+// random draws that composed it would go to other decisions.
+bool Renderer::takeProgram(std::string& error) {
+    void* chunk = nullptr;
+    const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, 1, 0, &chunk);
+    if (!chunk || size <= 0) {
+        error = options_.savePreset + ": the plug-in gave no program chunk";
+        return false;
+    }
+    host::PresetFile program;
+    program.pluginId = plugin_->effect()->uniqueID;
+    program.pluginVersion = plugin_->effect()->version;
+    program.name = plugin_->programName();
+    program.parameterCount = plugin_->effect()->numParams;
+    program.chunk.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
+    savedProgram_ = program.serialize();
     return true;
 }
 
@@ -290,23 +311,6 @@ bool Renderer::writeBlock(uint32_t frames, std::string& error) {
 }
 
 bool Renderer::finishOutputs(std::string& error) {
-    // Everything that can still fail is gathered before the first file is committed.
-    std::vector<uint8_t> presetBytes;
-    if (!options_.savePreset.empty()) {
-        void* chunk = nullptr;
-        const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, 1, 0, &chunk);
-        if (!chunk || size <= 0) {
-            error = options_.savePreset + ": the plug-in gave no program chunk";
-            return false;
-        }
-        host::PresetFile program;
-        program.pluginId = plugin_->effect()->uniqueID;
-        program.pluginVersion = plugin_->effect()->version;
-        program.name = plugin_->programName();
-        program.parameterCount = plugin_->effect()->numParams;
-        program.chunk.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
-        presetBytes = program.serialize();
-    }
     const std::vector<uint8_t> midiBytes = options_.midiOut.empty()
                                                ? std::vector<uint8_t>()
                                                : host::MidiFile::encode(played_, options_.tempo, options_.meter);
@@ -317,7 +321,7 @@ bool Renderer::finishOutputs(std::string& error) {
         return false;
     };
     if (!options_.savePreset.empty() &&
-        (!presetOut_.write(presetBytes.data(), presetBytes.size(), why) || !presetOut_.commit(why)))
+        (!presetOut_.write(savedProgram_.data(), savedProgram_.size(), why) || !presetOut_.commit(why)))
         return failed(options_.savePreset);
     if (!options_.midiOut.empty() &&
         (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))

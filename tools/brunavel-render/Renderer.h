@@ -48,6 +48,7 @@ private:
     bool loadPlugin(std::string& error);
     bool loadInputs(std::string& error);
     bool applyProgram(std::string& error);
+    bool takeProgram(std::string& error);
     bool openOutputs(std::string& error);
     void sendMidi(uint64_t start, uint32_t frames);
     // Takes the notes the plug-in handed to its channels since the last call.
@@ -72,6 +73,7 @@ private:
     std::vector<std::unique_ptr<host::WavFile>> stems_;
     host::AtomicFile midiOut_;
     host::AtomicFile presetOut_;
+    std::vector<uint8_t> savedProgram_;
     std::vector<std::vector<host::MidiNote>> played_;
     bool madeStemsFolder_ = false;
     bool finished_ = false;
