@@ -138,10 +138,21 @@ void ChannelRack::setAcceptNotes(int instrument, bool flag) {
 }
 
 bool ChannelRack::setSampleFile(int instrument, int slot, const char* path) {
-    InstrumentChannel* c = slotOwner(instrument, slot);
-    if (!c || !path) return false;
-    c->setSampleFile(slot, path);
+    std::optional<PreparedFile> prepared = prepareSampleFile(instrument, slot, path);
+    if (!prepared) return false;
+    applySampleFile(*prepared);
     return true;
+}
+
+std::optional<ChannelRack::PreparedFile> ChannelRack::prepareSampleFile(int instrument, int slot,
+                                                                        const char* path) const {
+    const InstrumentChannel* c = slotOwner(instrument, slot);
+    if (!c || !path) return std::nullopt;
+    return PreparedFile{instrument, c->prepareSampleFile(slot, path)};
+}
+
+void ChannelRack::applySampleFile(PreparedFile& prepared) {
+    if (InstrumentChannel* c = channel(prepared.instrument)) c->applySampleFile(prepared.slot);
 }
 
 const char* ChannelRack::getSampleFile(int instrument, int slot) {
@@ -202,27 +213,45 @@ void ChannelRack::getSampleSetup(const uint8_t** data, int32_t* size) {
 }
 
 bool ChannelRack::setSampleSetup(const uint8_t* data, int32_t size) {
-    if (!data || size <= 0) {
-        for (auto& c : channels)
-            if (c) c->setSampleSetup(nullptr, 0);
-        return true;
-    }
-    littleEndian::Reader reader(data, static_cast<size_t>(size));
-    uint32_t count = 0;
-    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(channelCount())) return false;
+    std::optional<PreparedSetup> prepared = prepareSampleSetup(data, size);
+    if (!prepared) return false;
+    applySampleSetup(*prepared);
+    return true;
+}
 
-    // Every declared size is checked before any channel is touched.
+std::optional<ChannelRack::PreparedSetup> ChannelRack::prepareSampleSetup(const uint8_t* data,
+                                                                          int32_t size) const {
     struct Part {
-        const uint8_t* bytes;
-        uint32_t size;
+        const uint8_t* bytes = nullptr;
+        uint32_t size = 0;
     };
     std::vector<Part> parts;
-    for (uint32_t c = 0; c < count; ++c) {
-        Part part{};
-        if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;
-        parts.push_back(part);
+    if (!data || size <= 0) {
+        parts.resize(channels.size());
+    } else {
+        littleEndian::Reader reader(data, static_cast<size_t>(size));
+        uint32_t count = 0;
+        if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(channelCount())) return std::nullopt;
+        // Every declared size is checked before any file is read.
+        for (uint32_t c = 0; c < count; ++c) {
+            Part part;
+            if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return std::nullopt;
+            parts.push_back(part);
+        }
     }
-    for (uint32_t c = 0; c < count; ++c)
-        if (channels[c]) channels[c]->setSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size));
-    return true;
+    PreparedSetup prepared;
+    for (size_t c = 0; c < parts.size(); ++c) {
+        std::optional<InstrumentChannel::PreparedSetup> setup =
+            channels[c] ? channels[c]->prepareSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size))
+                        : InstrumentChannel::PreparedSetup{};
+        if (!setup) return std::nullopt;
+        prepared.channels.push_back(std::move(*setup));
+    }
+    return prepared;
+}
+
+void ChannelRack::applySampleSetup(PreparedSetup& prepared) {
+    const size_t count = std::min(prepared.channels.size(), channels.size());
+    for (size_t c = 0; c < count; ++c)
+        if (channels[c]) channels[c]->applySampleSetup(prepared.channels[c]);
 }
