@@ -66,7 +66,8 @@ void ChannelRack::getParameterName(int index, char* text, float value) {
     char own[InstrumentChannel::kNameLength] = {};
     c->getParameterName(m.parameter, own, value);
     own[InstrumentChannel::kNameLength - 1] = '\0';
-    std::snprintf(text, InstrumentChannel::kNameLength, "%d) %s", m.channel, own);
+    // Long names are cut to the host's buffer on purpose.
+    if (std::snprintf(text, InstrumentChannel::kNameLength, "%d) %s", m.channel, own) < 0) text[0] = '\0';
 }
 
 void ChannelRack::getParameterDisplay(int index, char* text, float) {
