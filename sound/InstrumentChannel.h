@@ -78,7 +78,7 @@ public:
 
     // Null when the record is malformed; no data or size 0 gives an empty setup.
     virtual std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
-    void applySampleSetup(PreparedSetup& prepared);
+    virtual void applySampleSetup(PreparedSetup& prepared);
     // A slot outside 0..3 prepares nothing that apply would use.
     PreparedSlot prepareSampleFile(int slot, const char* path) const;
     void applySampleFile(PreparedSlot& prepared);
