@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "composer/ComposerBase.h"
+#include "composer/EventList.h"
 #include "composer/LoopDecider.h"
-#include "composer/NoteSource.h"
+#include "composer/NoteEventPool.h"
+#include "composer/PhraseMemory.h"
 
 class InstrumentEditor;
 
-class Composer : public NoteSource, public LoopDecider {
+class Composer : public ComposerBase, public LoopDecider {
 public:
     // (instruments, range block size 2X, range stride 2, composer block size 20,
     //  range blocks, scale size 12, lowest note offset, pitch count 96, scale blocks,
@@ -29,10 +32,7 @@ public:
     float* noteSound(int instrument) override;
     float noteDuration(int instrument) override;
     float notePitch(int instrument) override;
-    double samplesPerBar() override;
     void restart() override;
-    bool wasInterrupted() override;
-    void reseed() override;
     void composePhrase(vst::VstTimeInfo time) override;
     void recomposePhraseBar(int instrument, int bar, vst::VstTimeInfo time) override;
 
@@ -44,12 +44,6 @@ public:
     void setSpareParameter(float* param);
     void setModeParameter(float* param);
     void setEditor(InstrumentEditor* editor);
-    // Folds a MIDI key into -5..+6 semitones.
-    void setTranspose(int key);
-    void scaleChanged(int instrument);
-    // Rewrites the instrument's rhythm block: only durations 12 and 13 keep their
-    // weights, every bar weight takes bar weight 0's value.
-    void rhythmBlockChanged(int instrument);
     // setting = composer-block slot - 2 (slots 2..13).
     void setComposerParameter(int instrument, int setting, float value);
     bool isRecordingEmpty() const;
@@ -59,27 +53,56 @@ public:
     // Loads a phrase state of `size` bytes; a malformed one leaves an empty phrase.
     void loadPhraseState(const uint8_t* buffer, size_t size);
 
-    // Makes the random stream reproducible (renders and tests).
-    void setSeed(uint32_t seed);
+    // For inspection by tests and tools.
+    const EventList& recordingList() const { return recording; }
+    const PhraseMemory& phraseMemory() const { return *phrase; }
+    bool isLooping(int instrument) const { return looping[instrument]; }
 
-    int transpose() const { return transpose_; }
+protected:
+    float restDuration(int instrument) override;
 
 private:
-    int rangeBlockSize;
-    int rangeStride;
-    int composerBlockSize;
-    std::vector<float*> rangeBlocks;
-    int scaleSize;
-    std::vector<float*> scaleBlocks;
-    int durationCount;
-    int barSlotCount;
-    std::vector<float*> rhythmBlocks;
+    bool replaying() const { return modeParam != nullptr && *modeParam != 0.0f; }
+    bool echoCheck(int instrument);
+    float echoPitch(int instrument);
+    void pushHistory(int instrument, float pitch);
+    void notifyEditor(int instrument, int phraseBar);
+    float* phraseNoteSound(int instrument, float* stored);
+    // Holds repeatProb and looping off while the live rules compose phrase notes.
+    struct LiveOnly;
+    // A phrase note by the live rules: its start (negative: none) from a phrase bar's
+    // start, then its duration, pitch draw and sound.
+    struct Draft {
+        float start = -1.0f;
+        float duration = 0.0f;
+        float draw = 0.0f;
+        const float* sound = nullptr;
+    };
+    Draft draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
+                    float previousDuration);
+
     float* spareParam = nullptr;
     float* modeParam = nullptr;
+    std::vector<float> eventBar, eventOffset, eventDuration, eventPitch;
+    std::vector<float> scratchSound;
+    NoteEventPool pool;
+    EventList recording;
+    // Two phrases: a new one is composed into the spare and swapped in, so composing
+    // on the audio thread never creates a phrase object.
+    PhraseMemory phraseA, phraseB;
+    PhraseMemory* phrase = &phraseA;
+    PhraseMemory* spare = &phraseB;
+    std::vector<int> loopBar, loopCounter;
+    std::vector<bool> looping;
+    std::vector<float> repeatProb, spareSlot9, newPitch, rewritePitch, barMask1, barMask2, newSound,
+        rewriteSound;
+    int historyLength = 10;
+    int maskScale = 64;
+    std::vector<float> pitchHistory;  // historyLength per instrument
+    std::vector<int> historyWrite;
+    std::vector<bool> historyFull;
+    std::vector<float> echoProbability, echoLagLimit, echoCountLimit;
+    std::vector<int> echoLag, echoRemaining;
     InstrumentEditor* editor = nullptr;
-    int transpose_ = 0;
-    std::vector<uint8_t> scaleDirty;
-    std::vector<uint8_t> rhythmDirty;
-    std::vector<float> repeatProb, spareSlot9, newPitch, rewritePitch, barMask1, barMask2,
-        newSound, rewriteSound, echoProbability, echoLagLimit, echoCountLimit;
+    std::vector<bool> armed;
 };

@@ -222,24 +222,9 @@ bool ChannelRack::setSampleSetup(const uint8_t* data, int32_t size) {
 
 std::optional<ChannelRack::PreparedSetup> ChannelRack::prepareSampleSetup(const uint8_t* data,
                                                                           int32_t size) const {
-    struct Part {
-        const uint8_t* bytes = nullptr;
-        uint32_t size = 0;
-    };
-    std::vector<Part> parts;
-    if (!data || size <= 0) {
-        parts.resize(channels.size());
-    } else {
-        littleEndian::Reader reader(data, static_cast<size_t>(size));
-        uint32_t count = 0;
-        if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(channelCount())) return std::nullopt;
-        // Every declared size is checked before any file is read.
-        for (uint32_t c = 0; c < count; ++c) {
-            Part part;
-            if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return std::nullopt;
-            parts.push_back(part);
-        }
-    }
+    std::vector<SetupPart> parts;
+    if (!data || size <= 0) parts.assign(channels.size(), SetupPart{nullptr, 0});
+    else if (!splitSampleSetup(data, static_cast<size_t>(size), channelCount(), parts)) return std::nullopt;
     PreparedSetup prepared;
     for (size_t c = 0; c < parts.size(); ++c) {
         std::optional<InstrumentChannel::PreparedSetup> setup =
@@ -255,4 +240,17 @@ void ChannelRack::applySampleSetup(PreparedSetup& prepared) {
     const size_t count = std::min(prepared.channels.size(), channels.size());
     for (size_t c = 0; c < count; ++c)
         if (channels[c]) channels[c]->applySampleSetup(prepared.channels[c]);
+}
+
+bool ChannelRack::splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts) {
+    parts.clear();
+    littleEndian::Reader reader(data, size);
+    uint32_t count = 0;
+    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(maxChannels)) return false;
+    for (uint32_t c = 0; c < count; ++c) {
+        SetupPart part{};
+        if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;
+        parts.push_back(part);
+    }
+    return true;
 }

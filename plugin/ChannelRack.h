@@ -72,6 +72,14 @@ public:
     // Both phases below at once, for callers that hold no lock.
     bool setSampleSetup(const uint8_t* data, int32_t size);
 
+    struct SetupPart {
+        const uint8_t* bytes;
+        uint32_t size;
+    };
+    // Splits a section into its channels' parts without touching any channel; false
+    // when the channel count is not 1..maxChannels or a size runs past the end.
+    static bool splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts);
+
     // Two-phase loading, as in InstrumentChannel: prepare decodes every named file
     // holding no lock; apply swaps the data in under the engine lock and leaves the
     // replaced data in the prepared object, to be destroyed after the lock.

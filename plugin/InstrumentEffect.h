@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +13,12 @@
 
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ChannelRack.h"
+#include "plugin/EngineLock.h"
+#include "plugin/MidiNoteQueue.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
+#include "plugin/StateChunk.h"
 
 class Composer;
 class InstrumentEditor;
@@ -50,6 +56,9 @@ public:
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
 
+    // The buffer handed out stays valid until the next getChunk of the same kind.
+    int32_t getChunk(void** data, bool isPreset) override;
+    // A chunk that is malformed anywhere is refused whole (answer 0) and changes nothing.
     int32_t setChunk(void* data, int32_t size, bool isPreset) override;
 
     void process(float** inputs, float** outputs, int32_t frames) override;
@@ -63,6 +72,26 @@ public:
     int32_t canDo(const char* text) override;
     vst::VstIntPtr vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float opt) override;
 
+    // What the editor calls besides the parameters. Instrument and slot numbers
+    // outside 0..3 reach no channel. Sample settings are stored into the program.
+    void getParameterLayout(ParameterLayout& layout) const;
+    bool loadSampleFile(int instrument, int slot, const char* path);
+    std::string getSampleFile(int instrument, int slot);
+    void setSampleEnabled(int enabled, int slot, int instrument);
+    int getSampleEnabled(int slot, int instrument);
+    void setSamplePitch(int instrument, int slot, float value);
+    float getSamplePitch(int instrument, int slot);
+    void setSampleGain(float value, int slot, int instrument);
+    float getSampleGain(int slot, int instrument);
+    int getSampleStatus(int slot, int instrument);
+    void prefill();
+    void recomposeBar(int instrument, int bar);
+    void storeRackData();
+
+    // Every host-facing operation holds the engine lock itself; block processing
+    // takes it once per block with this.
+    EngineLock::Guard lockEngine() { return engineLock.holdQuietly(); }
+
     int32_t parameterCount() const { return numParams; }
     Composer* getComposer() const { return composer.get(); }
     ChannelRack* getRack() const { return rack.get(); }
@@ -73,13 +102,21 @@ public:
 private:
     static int32_t paramCountFor(ChannelRack* rack);
     void writeFactoryDefaults();
-    void loadProgram(int32_t program, bool restartPlayer);
+    // The plug-in directory is asked of the host before the engine lock is taken,
+    // and only until one is known.
+    std::optional<std::string> askHostDirectory();
+    void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory);
+    void loadProgramChunk(const StateChunk::Contents& chunk);
+    void loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory);
     void keepPhraseCurrent();
     // Constraints of a sound-range index; answers the value to report to the host.
     float applySoundRange(int32_t index, float value);
     void applyComposerSetting(int32_t index);
     int rangeIndexOf(int instrument, int channelParameter) const;
+    // Renders a playing block cut at the MIDI events that fall due inside it.
+    void renderTriggered(float** inputs, float** outputs, int32_t frames);
 
+    EngineLock engineLock;
     std::unique_ptr<Player> player;
     std::unique_ptr<ChannelRack> rack;
     std::vector<float> params;
@@ -95,8 +132,14 @@ private:
     bool writeThrough = true;
     std::array<uint8_t, kInstrumentCount> instrumentOn{};
     std::optional<std::string> hostDirectory;
+    std::atomic<bool> hostDirectoryKnown{false};
+    std::vector<uint8_t> presetChunk;
+    std::vector<uint8_t> bankChunk;
     int32_t outputCount = 0;
+    MidiNoteQueue noteQueue;
+    PlayedNoteLog playedNotes;
+    bool playerStopped = false;
+    std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base
-    bool reporting = false;  // inside audioMasterAutomate
     bool editorMissing = false;
 };

@@ -32,6 +32,9 @@ public:
         return true;
     }
 
+    size_t left() const { return size - position; }
+    const uint8_t* here() const { return data + position; }
+
 private:
     const uint8_t* data;
     size_t size;

@@ -6,6 +6,7 @@
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
 #include "plugin/InstrumentEffect.h"
+#include "plugin/ParameterValue.h"
 #include "sound/Player.h"
 
 namespace {
@@ -32,21 +33,17 @@ const char* const kComposerSettingNames[InstrumentEffect::kComposerBlockSize] = 
 
 float switchValue(float value) { return value >= 0.5f ? 1.0f : 0.0f; }
 
-// Hosts must send 0..1; anything else (NaN included) is pulled into that range.
-float clampToUnit(float value) {
-    if (!(value >= 0.0f)) return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
 }  // namespace
 
 float InstrumentEffect::getParameter(int32_t index) {
+    const auto held = engineLock.hold();
     return index >= 0 && index < numParams ? params[index] : 0.0f;
 }
 
 void InstrumentEffect::setParameter(int32_t index, float value) {
     if (index < 0 || index >= numParams) return;
-    value = clampToUnit(value);
+    value = parameterValue::clampToUnit(value);
+    const auto held = engineLock.hold();
     if (instrumentEditor) instrumentEditor->setParameter(index, value);
 
     float reported = value;
@@ -72,12 +69,7 @@ void InstrumentEffect::setParameter(int32_t index, float value) {
     }
 
     if (writeThrough) programs->values[index] = params[index];
-    // A host that echoes the report back into setParameter from inside the callback
-    // would otherwise never return; the echo is applied but not reported again.
-    if (reporting) return;
-    reporting = true;
-    callHost(vst::audioMasterAutomate, index, 0, nullptr, reported);
-    reporting = false;
+    engineLock.queue(index, reported);
 }
 
 float InstrumentEffect::applySoundRange(int32_t index, float value) {
@@ -127,6 +119,7 @@ void InstrumentEffect::applyComposerSetting(int32_t index) {
 void InstrumentEffect::getParameterName(int32_t index, char* text) {
     text[0] = '\0';
     if (index < 0 || index >= numParams) return;
+    const auto held = engineLock.hold();
     if (index == kModeIndex)
         std::snprintf(text, kParamTextSize, "Create/Replay");
     else if (index == kMidiIndex)
@@ -145,6 +138,7 @@ void InstrumentEffect::getParameterName(int32_t index, char* text) {
 void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {
     text[0] = '\0';
     if (index < 0 || index >= numParams) return;
+    const auto held = engineLock.hold();
     const float value = params[index];
     if (index == kModeIndex)
         std::snprintf(text, kParamTextSize, "%s", value <= 0.5f ? "Create" : "Replay");
@@ -161,6 +155,7 @@ void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {
 void InstrumentEffect::getParameterLabel(int32_t index, char* text) {
     text[0] = '\0';
     if (index < kGlobalCount || index >= numParams) return;
+    const auto held = engineLock.hold();
     if (index < scaleBase)
         rack->getParameterLabel(index, text, params[index]);
     else

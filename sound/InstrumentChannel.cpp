@@ -267,10 +267,7 @@ void InstrumentChannel::startPending(PendingNote& note) {
 
 void InstrumentChannel::setupVoice(int v, const PendingNote& note) {
     const float* p = note.sound;
-    // A pitch of 1.0 or beyond (or NaN) must not read past either end of the table.
-    const float scaled = 96.0f * note.pitch;
-    const int index = !(scaled > 0.0f) ? 0 : scaled < kNoteCount ? static_cast<int>(scaled) : kNoteCount - 1;
-    const float f = noteTable[index];
+    const float f = noteTable[noteIndexOf(note.pitch)];
 
     SynthVoice& voice = voices[v];
     voice.setFrequency(f);

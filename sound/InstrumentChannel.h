@@ -23,6 +23,11 @@ class InstrumentChannel {
 public:
     static constexpr int kParameterCount = 38;
     static constexpr int kNoteCount = 96;
+    // The note a normalized pitch plays; a pitch of 1.0 or beyond (or NaN) stays inside the table.
+    static int noteIndexOf(float pitch) {
+        const float scaled = 96.0f * pitch;
+        return !(scaled > 0.0f) ? 0 : scaled < kNoteCount ? static_cast<int>(scaled) : kNoteCount - 1;
+    }
     static constexpr int kLowestNoteOffset = -48;
     static constexpr int kSampleChoice = 31;
     static constexpr int kSlotCount = 4;

@@ -121,9 +121,9 @@ TEST_F(Descriptor, ProgramLoadAsksForTheTimeToComposeAPhrase) {
     EXPECT_TRUE(plugin->timeRequests().empty());
     plugin->setProgram(0);
     EXPECT_EQ(plugin->timeRequests(), std::vector<vst::VstIntPtr>{0xFFFF});
-    plugin->setTimeInfo(nullptr);
+    // The phrase composed then is kept with the program: the next load restores it.
     plugin->setProgram(0);
-    EXPECT_EQ(plugin->timeRequests().size(), 2u);
+    EXPECT_EQ(plugin->timeRequests().size(), 1u);
 }
 
 TEST_F(Descriptor, ProgramNameIsCutTo23Characters) {

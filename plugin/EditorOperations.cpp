@@ -1,0 +1,72 @@
+// What the editor asks of InstrumentEffect besides the parameters: the layout of
+// the index space, the channels' sample slots and the two composing commands.
+// Every change to a sample setting is stored into the program at once, so the
+// next chunk carries it.
+#include "plugin/InstrumentEffect.h"
+#include "sound/Player.h"
+
+void InstrumentEffect::getParameterLayout(ParameterLayout& layout) const {
+    layout = ParameterLayout{kGlobalCount, scaleBase,   composerBase,      rhythmBase,   kInstrumentCount,
+                             rangesPerInstrument, kComposerBlockSize, kScaleSize, kRhythmSteps, kBarCount};
+}
+
+// The editor stores the setup itself by enabling the slot once the load is known.
+bool InstrumentEffect::loadSampleFile(int instrument, int slot, const char* path) {
+    const auto held = engineLock.hold();
+    rack->setSampleFile(instrument, slot, path ? path : "");
+    return true;
+}
+
+std::string InstrumentEffect::getSampleFile(int instrument, int slot) {
+    const auto held = engineLock.hold();
+    const char* name = rack->getSampleFile(instrument, slot);
+    return name ? name : "";
+}
+
+void InstrumentEffect::setSampleEnabled(int enabled, int slot, int instrument) {
+    const auto held = engineLock.hold();
+    rack->setSampleEnabled(enabled, slot, instrument);
+    storeRackData();
+}
+
+int InstrumentEffect::getSampleEnabled(int slot, int instrument) {
+    const auto held = engineLock.hold();
+    return rack->getSampleEnabled(slot, instrument);
+}
+
+void InstrumentEffect::setSamplePitch(int instrument, int slot, float value) {
+    const auto held = engineLock.hold();
+    rack->setSamplePitch(instrument, slot, value);
+    storeRackData();
+}
+
+float InstrumentEffect::getSamplePitch(int instrument, int slot) {
+    const auto held = engineLock.hold();
+    return rack->getSamplePitch(instrument, slot);
+}
+
+void InstrumentEffect::setSampleGain(float value, int slot, int instrument) {
+    const auto held = engineLock.hold();
+    rack->setSampleGain(value, slot, instrument);
+    storeRackData();
+}
+
+float InstrumentEffect::getSampleGain(int slot, int instrument) {
+    const auto held = engineLock.hold();
+    return rack->getSampleGain(slot, instrument);
+}
+
+int InstrumentEffect::getSampleStatus(int slot, int instrument) {
+    const auto held = engineLock.hold();
+    return rack->getSampleStatus(slot, instrument);
+}
+
+void InstrumentEffect::prefill() {
+    const auto held = engineLock.hold();
+    player->prefill();
+}
+
+void InstrumentEffect::recomposeBar(int instrument, int bar) {
+    const auto held = engineLock.hold();
+    player->recomposeBar(instrument, bar);
+}

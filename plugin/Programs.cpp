@@ -1,0 +1,160 @@
+// Programs and state chunks of InstrumentEffect: the one program record, its
+// factory defaults, loading it, its name, and the program and bank chunks.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "composer/Composer.h"
+#include "plugin/InstrumentEffect.h"
+#include "plugin/LittleEndian.h"
+#include "sound/Player.h"
+
+namespace {
+
+// Longest directory text taken from the host; its string comes with no length.
+constexpr size_t kMaxDirectoryLength = 4096;
+
+}  // namespace
+
+void InstrumentEffect::writeFactoryDefaults() {
+    std::vector<float>& values = programs->values;
+    const int panHigh = rack->rangeIndex(0) + 1;
+    const int mixHigh = rack->rangeIndex(1) + 5;
+    values[1] = 0.99f;
+    values[composerBase + 14] = 0.99f;
+    for (int i = 0; i < kInstrumentCount; ++i) {
+        values[rangeIndexOf(i, panHigh)] = 0.99f;
+        values[rangeIndexOf(i, mixHigh)] = 0.99f;
+        values[scaleBase + kScaleSize * i] = 0.99f;
+        values[composerBase + kComposerBlockSize * i] = 0.28f;
+        values[composerBase + kComposerBlockSize * i + 1] = 0.64f;
+        const int block = rhythmBase + (kRhythmSteps + kBarCount) * i;
+        values[block + 12] = 1.0f;
+        for (int b = 0; b < kBarCount; ++b) values[block + kRhythmSteps + b] = 0.2f;
+    }
+}
+
+void InstrumentEffect::keepPhraseCurrent() {
+    const uint8_t* state = composer->phraseState();
+    if (!state) return;
+    uint32_t length = 0;
+    littleEndian::Reader(state, 4).u32(length);
+    if (length >= 4) programs->phraseState.assign(state, state + length);
+}
+
+std::optional<std::string> InstrumentEffect::askHostDirectory() {
+    if (hostDirectoryKnown.load()) return std::nullopt;
+    const char* directory = getDirectory();
+    if (!directory) return std::nullopt;
+    return std::string(directory, strnlen(directory, kMaxDirectoryLength));
+}
+
+void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory) {
+    if (!hostDirectory && directory) {
+        hostDirectory = directory;
+        hostDirectoryKnown = true;
+        rack->setDirectory(hostDirectory->c_str());
+    }
+    keepPhraseCurrent();
+    curProgram = program;
+
+    writeThrough = false;
+    for (int32_t index = 0; index < numParams; ++index) setParameter(index, programs->values[index]);
+    writeThrough = true;
+
+    rack->setSampleSetup(programs->rackData.data(), static_cast<int32_t>(programs->rackData.size()));
+    if (!programs->phraseState.empty())
+        composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
+    else if (restartPlayer)
+        player->prefill();
+
+    // Every sample of a set stays reachable after a load, whatever the program holds.
+    const int sampleChoice = 2 * rack->sampleChoiceIndex();
+    for (int i = 0; i < kInstrumentCount; ++i) {
+        params[rangeIndexOf(i, sampleChoice)] = 0.0f;
+        params[rangeIndexOf(i, sampleChoice + 1)] = 1.0f;
+    }
+}
+
+void InstrumentEffect::setProgram(int32_t program) {
+    const std::optional<std::string> directory = askHostDirectory();
+    const auto held = engineLock.hold();
+    loadProgram(program, true, directory);
+}
+
+void InstrumentEffect::setProgramName(const char* name) {
+    const auto held = engineLock.hold();
+    programs->setName(name);
+}
+
+void InstrumentEffect::getProgramName(char* name) {
+    const auto held = engineLock.hold();
+    std::snprintf(name, kProgramNameSize, "%s", programs->name);
+}
+
+void InstrumentEffect::storeRackData() {
+    const auto held = engineLock.hold();
+    const uint8_t* section = nullptr;
+    int32_t size = 0;
+    rack->getSampleSetup(&section, &size);
+    if (section && size > 0)
+        programs->rackData.assign(section, section + size);
+    else
+        programs->rackData.clear();
+}
+
+int32_t InstrumentEffect::getChunk(void** data, bool isPreset) {
+    const auto held = engineLock.hold();
+    keepPhraseCurrent();
+    std::vector<uint8_t>& chunk = isPreset ? presetChunk : bankChunk;
+    StateChunk::write(*programs, isPreset, chunk);
+    *data = chunk.data();
+    return static_cast<int32_t>(chunk.size());
+}
+
+// Hosts do not rely on the answer; a refused chunk answers 0 so that one which
+// looks can tell.
+int32_t InstrumentEffect::setChunk(void* data, int32_t size, bool isPreset) {
+    StateChunk::Contents chunk;
+    if (size <= 0 || !StateChunk::read(static_cast<const uint8_t*>(data), static_cast<size_t>(size), isPreset,
+                                       numParams, rack->channelCount(), chunk))
+        return 0;
+    if (isPreset) {
+        const auto held = engineLock.hold();
+        loadProgramChunk(chunk);
+    } else {
+        const std::optional<std::string> directory = askHostDirectory();
+        const auto held = engineLock.hold();
+        loadBankChunk(chunk, directory);
+    }
+    return 1;
+}
+
+// A program chunk applies its values through the parameter map and leaves the
+// instrument in Create mode; it neither restarts the player nor touches the
+// sample-choice ranges.
+void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk) {
+    std::copy(chunk.values.begin(), chunk.values.end(), params.begin());
+    rack->setSampleSetup(chunk.rack, static_cast<int32_t>(chunk.rackSize));
+    programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
+    if (chunk.phrase) programs->phraseState.assign(chunk.phrase, chunk.phrase + chunk.phraseSize);
+
+    composer->restart();
+    params[0] = 0.0f;
+    const auto count = static_cast<int32_t>(chunk.values.size());
+    for (int32_t index = 0; index < count; ++index) setParameter(index, params[index]);
+    setParameter(0, 0.0f);
+    if (chunk.phrase) composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
+}
+
+void InstrumentEffect::loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory) {
+    if (chunk.hasProgram) {
+        std::copy(chunk.values.begin(), chunk.values.end(), programs->values.begin());
+        programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
+        if (chunk.phrase) {
+            programs->phraseState.assign(chunk.phrase, chunk.phrase + chunk.phraseSize);
+            composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
+        }
+    }
+    loadProgram(curProgram, true, directory);
+}
