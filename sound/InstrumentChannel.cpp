@@ -111,7 +111,8 @@ std::optional<InstrumentChannel::PreparedSetup> InstrumentChannel::prepareSample
         if (!prepared.record.read(data, static_cast<size_t>(size))) return std::nullopt;
         prepared.withSettings = true;
     }
-    for (int k = 0; k < kSlotCount; ++k) prepared.data[k] = SampleData::load(prepared.record.slots[k].path, directory);
+    const std::string folder = sampleDirectory();
+    for (int k = 0; k < kSlotCount; ++k) prepared.data[k] = SampleData::load(prepared.record.slots[k].path, folder);
     return prepared;
 }
 
@@ -133,7 +134,7 @@ InstrumentChannel::PreparedSlot InstrumentChannel::prepareSampleFile(int slot, c
     if (slot < 0 || slot >= kSlotCount) return prepared;
     prepared.slot = slot;
     prepared.path = path ? path : "";
-    prepared.data = SampleData::load(prepared.path, directory);
+    prepared.data = SampleData::load(prepared.path, sampleDirectory());
     return prepared;
 }
 
@@ -148,7 +149,16 @@ void InstrumentChannel::installSlot(int slot, std::string& path, std::unique_ptr
     for (SampleSet& set : sampleSets) set.setData(slot, slotData[slot].get());
 }
 
-void InstrumentChannel::setDirectory(const char* path) { directory = path ? path : ""; }
+void InstrumentChannel::setDirectory(const char* path) {
+    std::string folder = path ? path : "";
+    const std::lock_guard<std::mutex> held(directoryMutex);
+    directory.swap(folder);
+}
+
+std::string InstrumentChannel::sampleDirectory() const {
+    const std::lock_guard<std::mutex> held(directoryMutex);
+    return directory;
+}
 
 const char* InstrumentChannel::getSampleFile(int slot) {
     return slot >= 0 && slot < kSlotCount ? sampleFiles[slot].c_str() : "";

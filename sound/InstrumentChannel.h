@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ public:
 
     // Sample loading comes in two phases so that the audio thread never waits for a
     // file. prepare reads and decodes, holding no lock, on any thread but the audio
-    // thread (not at the same time as setDirectory). apply only swaps pointers and
+    // thread. apply only swaps pointers and
     // settings and is meant to run under the engine lock; it leaves the replaced data
     // in the prepared object, to be destroyed once the lock is released.
     struct PreparedSlot {
@@ -122,6 +123,7 @@ private:
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
+    std::string sampleDirectory() const;
 
     // The voice's sample part.
     bool samplePlaying(int v) const;
@@ -148,6 +150,9 @@ private:
     std::string sampleFiles[kSlotCount];
     // Shared by the 24 sets, which point into it.
     std::unique_ptr<const SampleData> slotData[kSlotCount];
+    // Read by prepare outside the engine lock, so it keeps a lock of its own (never
+    // taken on the audio thread).
+    mutable std::mutex directoryMutex;
     std::string directory;
     std::vector<uint8_t> setupBlob;
 };

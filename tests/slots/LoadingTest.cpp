@@ -124,7 +124,8 @@ TEST(Loading, ReplacedDataStopsEveryVoiceThatPlaysIt) {
 }
 
 // An audio thread renders under the engine lock while a loading thread keeps replacing
-// the slot the way the plug-in does: decode, lock, swap, unlock, free.
+// the slot the way the plug-in does: decode, lock, swap, unlock, free; meanwhile a third
+// thread learns the plug-in's directory.
 TEST(Loading, SlotReplacedWhileTheAudioThreadPlaysIt) {
     TempDir dir;
     const std::string files[2] = {dir.write("a.wav", constantWav(0.25f, 30000)),
@@ -148,6 +149,9 @@ TEST(Loading, SlotReplacedWhileTheAudioThreadPlaysIt) {
             if (left[63] != 0.0f) ++loudBlocks;
         }
     });
+    std::thread directories([&] {
+        for (int k = 0; !done; ++k) ch.channel->setDirectory(k % 2 ? dir.path().c_str() : "/nowhere");
+    });
     for (int load = 0; load < 40; ++load) {
         InstrumentChannel::PreparedSlot prepared = ch.channel->prepareSampleFile(0, files[load % 2].c_str());
         {
@@ -158,6 +162,7 @@ TEST(Loading, SlotReplacedWhileTheAudioThreadPlaysIt) {
     }
     done = true;
     audio.join();
+    directories.join();
     EXPECT_GT(loudBlocks, 0);
     EXPECT_EQ(ch.channel->getSampleStatus(0), 0);
 }
