@@ -66,7 +66,8 @@ void ChannelRack::getParameterName(int index, char* text, float value) {
     char own[InstrumentChannel::kNameLength] = {};
     c->getParameterName(m.parameter, own, value);
     own[InstrumentChannel::kNameLength - 1] = '\0';
-    std::snprintf(text, InstrumentChannel::kNameLength, "%d) %s", m.channel, own);
+    // Long names are cut to the host's buffer on purpose.
+    if (std::snprintf(text, InstrumentChannel::kNameLength, "%d) %s", m.channel, own) < 0) text[0] = '\0';
 }
 
 void ChannelRack::getParameterDisplay(int index, char* text, float) {
@@ -138,10 +139,21 @@ void ChannelRack::setAcceptNotes(int instrument, bool flag) {
 }
 
 bool ChannelRack::setSampleFile(int instrument, int slot, const char* path) {
-    InstrumentChannel* c = slotOwner(instrument, slot);
-    if (!c || !path) return false;
-    c->setSampleFile(slot, path);
+    std::optional<PreparedFile> prepared = prepareSampleFile(instrument, slot, path);
+    if (!prepared) return false;
+    applySampleFile(*prepared);
     return true;
+}
+
+std::optional<ChannelRack::PreparedFile> ChannelRack::prepareSampleFile(int instrument, int slot,
+                                                                        const char* path) const {
+    const InstrumentChannel* c = slotOwner(instrument, slot);
+    if (!c || !path) return std::nullopt;
+    return PreparedFile{instrument, c->prepareSampleFile(slot, path)};
+}
+
+void ChannelRack::applySampleFile(PreparedFile& prepared) {
+    if (InstrumentChannel* c = channel(prepared.instrument)) c->applySampleFile(prepared.slot);
 }
 
 const char* ChannelRack::getSampleFile(int instrument, int slot) {
@@ -202,16 +214,32 @@ void ChannelRack::getSampleSetup(const uint8_t** data, int32_t* size) {
 }
 
 bool ChannelRack::setSampleSetup(const uint8_t* data, int32_t size) {
-    if (!data || size <= 0) {
-        for (auto& c : channels)
-            if (c) c->setSampleSetup(nullptr, 0);
-        return true;
-    }
-    std::vector<SetupPart> parts;
-    if (!splitSampleSetup(data, static_cast<size_t>(size), channelCount(), parts)) return false;
-    for (size_t c = 0; c < parts.size(); ++c)
-        if (channels[c]) channels[c]->setSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size));
+    std::optional<PreparedSetup> prepared = prepareSampleSetup(data, size);
+    if (!prepared) return false;
+    applySampleSetup(*prepared);
     return true;
+}
+
+std::optional<ChannelRack::PreparedSetup> ChannelRack::prepareSampleSetup(const uint8_t* data,
+                                                                          int32_t size) const {
+    std::vector<SetupPart> parts;
+    if (!data || size <= 0) parts.assign(channels.size(), SetupPart{nullptr, 0});
+    else if (!splitSampleSetup(data, static_cast<size_t>(size), channelCount(), parts)) return std::nullopt;
+    PreparedSetup prepared;
+    for (size_t c = 0; c < parts.size(); ++c) {
+        std::optional<InstrumentChannel::PreparedSetup> setup =
+            channels[c] ? channels[c]->prepareSampleSetup(parts[c].bytes, static_cast<int32_t>(parts[c].size))
+                        : InstrumentChannel::PreparedSetup{};
+        if (!setup) return std::nullopt;
+        prepared.channels.push_back(std::move(*setup));
+    }
+    return prepared;
+}
+
+void ChannelRack::applySampleSetup(PreparedSetup& prepared) {
+    const size_t count = std::min(prepared.channels.size(), channels.size());
+    for (size_t c = 0; c < count; ++c)
+        if (channels[c]) channels[c]->applySampleSetup(prepared.channels[c]);
 }
 
 bool ChannelRack::splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts) {

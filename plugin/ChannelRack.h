@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sound/InstrumentChannel.h"
@@ -64,12 +65,11 @@ public:
     int getSampleStatus(int slot, int instrument);
     void setDirectory(const char* path);
 
-    static constexpr int kStatusFailed = 999;
+    static constexpr int kStatusFailed = InstrumentChannel::kStatusFailed;
 
     // Builds the sample-setup section; the bytes stay valid until the next call.
     void getSampleSetup(const uint8_t** data, int32_t* size);
-    // Reads a section of size bytes. No data resets every channel's setup; a section
-    // with a bad channel count or sizes that run past its end is refused whole.
+    // Both phases below at once, for callers that hold no lock.
     bool setSampleSetup(const uint8_t* data, int32_t size);
 
     struct SetupPart {
@@ -79,6 +79,25 @@ public:
     // Splits a section into its channels' parts without touching any channel; false
     // when the channel count is not 1..maxChannels or a size runs past the end.
     static bool splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts);
+
+    // Two-phase loading, as in InstrumentChannel: prepare decodes every named file
+    // holding no lock; apply swaps the data in under the engine lock and leaves the
+    // replaced data in the prepared object, to be destroyed after the lock.
+    struct PreparedSetup {
+        // Channel c's setup; channels past the section's count are left as they are.
+        std::vector<InstrumentChannel::PreparedSetup> channels;
+    };
+    struct PreparedFile {
+        int instrument = -1;
+        InstrumentChannel::PreparedSlot slot;
+    };
+    // No data resets every channel's setup. A section with a bad channel count, sizes
+    // that run past its end or a malformed channel setup is refused whole.
+    std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
+    void applySampleSetup(PreparedSetup& prepared);
+    // Null for an unknown instrument or slot or a missing path.
+    std::optional<PreparedFile> prepareSampleFile(int instrument, int slot, const char* path) const;
+    void applySampleFile(PreparedFile& prepared);
 
 private:
     InstrumentChannel* channel(int instrument) const;

@@ -39,6 +39,7 @@ void InstrumentChannel::setSampleRate(float rate) {
         voices[v].setSampleRate(static_cast<int32_t>(r));
         filters[v].setSampleRate(r);
         sweeps[v].setSampleRate(r);
+        sampleSets[v].setSampleRate(static_cast<float>(r));
     }
     chorus.setSampleRate(r);
     reverb.setSampleRate(r);
@@ -80,26 +81,110 @@ int InstrumentChannel::rangeIndex(int which) {
 
 void InstrumentChannel::setAcceptNotes(bool flag) { acceptNotes = flag; }
 
-// The sample slots are filled in with the sample bank.
 void InstrumentChannel::getSampleSetup(const uint8_t** data, int32_t* size) {
-    *data = nullptr;
-    *size = 0;
+    SampleSetupRecord record;
+    for (int k = 0; k < kSlotCount; ++k) {
+        SampleSlotSetup& slot = record.slots[k];
+        slot.path = sampleFiles[k];
+        slot.enabled = sampleSets[0].isEnabled(k);
+        slot.pitchFactor = sampleSets[0].getPitchFactor(k);
+        slot.gain = sampleSets[0].getGain(k);
+    }
+    setupBlob = record.write();
+    *data = setupBlob.data();
+    *size = static_cast<int32_t>(setupBlob.size());
 }
-void InstrumentChannel::setSampleSetup(const uint8_t*, int32_t) {}
+
+void InstrumentChannel::setSampleSetup(const uint8_t* data, int32_t size) {
+    if (std::optional<PreparedSetup> prepared = prepareSampleSetup(data, size)) applySampleSetup(*prepared);
+}
+
 void InstrumentChannel::setSampleFile(int slot, const char* path) {
-    if (slot >= 0 && slot < kSlotCount) sampleFiles[slot] = path ? path : "";
+    PreparedSlot prepared = prepareSampleFile(slot, path);
+    applySampleFile(prepared);
 }
-void InstrumentChannel::setDirectory(const char*) {}
+
+std::optional<InstrumentChannel::PreparedSetup> InstrumentChannel::prepareSampleSetup(const uint8_t* data,
+                                                                                      int32_t size) const {
+    PreparedSetup prepared;
+    if (data && size > 0) {
+        if (!prepared.record.read(data, static_cast<size_t>(size))) return std::nullopt;
+        prepared.withSettings = true;
+    }
+    const std::string folder = sampleDirectory();
+    for (int k = 0; k < kSlotCount; ++k) prepared.data[k] = SampleData::load(prepared.record.slots[k].path, folder);
+    return prepared;
+}
+
+void InstrumentChannel::applySampleSetup(PreparedSetup& prepared) {
+    for (int k = 0; k < kSlotCount; ++k) installSlot(k, prepared.record.slots[k].path, prepared.data[k]);
+    if (!prepared.withSettings) return;
+    for (int k = 0; k < kSlotCount; ++k) {
+        const SampleSlotSetup& slot = prepared.record.slots[k];
+        for (SampleSet& set : sampleSets) {
+            set.setEnabled(k, slot.enabled);
+            set.setPitchFactor(k, slot.pitchFactor);
+            set.setGain(k, slot.gain);
+        }
+    }
+}
+
+InstrumentChannel::PreparedSlot InstrumentChannel::prepareSampleFile(int slot, const char* path) const {
+    PreparedSlot prepared;
+    if (slot < 0 || slot >= kSlotCount) return prepared;
+    prepared.slot = slot;
+    prepared.path = path ? path : "";
+    prepared.data = SampleData::load(prepared.path, sampleDirectory());
+    return prepared;
+}
+
+void InstrumentChannel::applySampleFile(PreparedSlot& prepared) {
+    if (prepared.slot >= 0 && prepared.slot < kSlotCount) installSlot(prepared.slot, prepared.path, prepared.data);
+}
+
+void InstrumentChannel::installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data) {
+    sampleFiles[slot].swap(path);
+    slotData[slot].swap(data);
+    // Every player of the old data stops here, before the caller frees it.
+    for (SampleSet& set : sampleSets) set.setData(slot, slotData[slot].get());
+}
+
+void InstrumentChannel::setDirectory(const char* path) {
+    std::string folder = path ? path : "";
+    const std::lock_guard<std::mutex> held(directoryMutex);
+    directory.swap(folder);
+}
+
+std::string InstrumentChannel::sampleDirectory() const {
+    const std::lock_guard<std::mutex> held(directoryMutex);
+    return directory;
+}
+
 const char* InstrumentChannel::getSampleFile(int slot) {
     return slot >= 0 && slot < kSlotCount ? sampleFiles[slot].c_str() : "";
 }
-void InstrumentChannel::setSampleEnabled(int, int) {}
-int InstrumentChannel::getSampleEnabled(int) { return 0; }
-void InstrumentChannel::setSamplePitch(int, float) {}
-float InstrumentChannel::getSamplePitch(int) { return 1.0f; }
-void InstrumentChannel::setSampleGain(float, int) {}
-float InstrumentChannel::getSampleGain(int) { return 1.0f; }
-int InstrumentChannel::getSampleStatus(int) { return 999; }
+
+void InstrumentChannel::setSampleEnabled(int enabled, int slot) {
+    for (SampleSet& set : sampleSets) set.setEnabled(slot, enabled != 0);
+}
+
+int InstrumentChannel::getSampleEnabled(int slot) { return sampleSets[0].isEnabled(slot) ? 1 : 0; }
+
+void InstrumentChannel::setSamplePitch(int slot, float value) {
+    for (SampleSet& set : sampleSets) set.setPitchFactor(slot, value);
+}
+
+float InstrumentChannel::getSamplePitch(int slot) { return sampleSets[0].getPitchFactor(slot); }
+
+void InstrumentChannel::setSampleGain(float value, int slot) {
+    for (SampleSet& set : sampleSets) set.setGain(slot, value);
+}
+
+float InstrumentChannel::getSampleGain(int slot) { return sampleSets[0].getGain(slot); }
+
+int InstrumentChannel::getSampleStatus(int slot) {
+    return slot >= 0 && slot < kSlotCount && slotData[slot] ? 0 : kStatusFailed;
+}
 
 void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, int32_t length) {
     if (!sound) return;
@@ -238,9 +323,15 @@ int InstrumentChannel::allocateVoice() {
     return firstFree;
 }
 
-// The voice's sample part; no sample slot plays yet.
-bool InstrumentChannel::samplePlaying(int) const { return false; }
-float InstrumentChannel::sampleValue(int) { return 0.0f; }
-void InstrumentChannel::startSample(int, float, float) {}
-void InstrumentChannel::fadeOutSample(int, int32_t) {}
-int32_t InstrumentChannel::sampleAge(int) const { return 0; }
+bool InstrumentChannel::samplePlaying(int v) const { return sampleSets[v].isPlaying(); }
+float InstrumentChannel::sampleValue(int v) { return sampleSets[v].nextValue(); }
+
+void InstrumentChannel::startSample(int v, float choice, float frequency) {
+    SampleSet& set = sampleSets[v];
+    set.choose(choice);
+    set.start();
+    set.setPitch(frequency);
+}
+
+void InstrumentChannel::fadeOutSample(int v, int32_t samples) { sampleSets[v].fadeOut(samples); }
+int32_t InstrumentChannel::sampleAge(int v) const { return sampleSets[v].age(); }

@@ -3,11 +3,19 @@
 // channel's chorus, then its reverb over the output pair.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sound/FilterSweep.h"
 #include "sound/Reverb.h"
+#include "sound/SampleData.h"
+#include "sound/SampleSet.h"
+#include "sound/SampleSetupRecord.h"
 #include "sound/StereoChorus.h"
 #include "sound/SynthVoice.h"
 #include "sound/VoiceFilter.h"
@@ -26,6 +34,24 @@ public:
     static constexpr int kSlotCount = 4;
     static constexpr int kVoiceCount = 24;
     static constexpr int kPendingCount = 24;
+    static constexpr int kStatusFailed = 999;
+
+    // Sample loading comes in two phases so that the audio thread never waits for a
+    // file. prepare reads and decodes, holding no lock, on any thread but the audio
+    // thread. apply only swaps pointers and
+    // settings and is meant to run under the engine lock; it leaves the replaced data
+    // in the prepared object, to be destroyed once the lock is released.
+    struct PreparedSlot {
+        int slot = -1;
+        std::string path;
+        std::unique_ptr<const SampleData> data;
+    };
+    struct PreparedSetup {
+        SampleSetupRecord record;
+        // No record (an empty setup) replaces the files only and keeps the settings.
+        bool withSettings = false;
+        std::array<std::unique_ptr<const SampleData>, kSlotCount> data;
+    };
 
     InstrumentChannel();
     InstrumentChannel(const InstrumentChannel&) = delete;
@@ -37,9 +63,11 @@ public:
     virtual int lowestNoteOffset();
     // The sample-setup record; the bytes stay valid until the next call.
     virtual void getSampleSetup(const uint8_t** data, int32_t* size);
+    // Both phases at once, for callers that hold no lock.
     virtual void setSampleSetup(const uint8_t* data, int32_t size);
     virtual void noteOn(int32_t offset, const float* sound, float pitch, int32_t length);
     virtual void process(float** inputs, float** outputs, int32_t frames);
+    // Both phases at once, for callers that hold no lock.
     virtual void setSampleFile(int slot, const char* path);
     virtual int sampleChoiceIndex();
     virtual void setDirectory(const char* path);
@@ -53,6 +81,13 @@ public:
     virtual const char* getSampleFile(int slot);
     virtual void reset();
     virtual ~InstrumentChannel();
+
+    // Null when the record is malformed; no data or size 0 gives an empty setup.
+    virtual std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
+    virtual void applySampleSetup(PreparedSetup& prepared);
+    // A slot outside 0..3 prepares nothing that apply would use.
+    PreparedSlot prepareSampleFile(int slot, const char* path) const;
+    void applySampleFile(PreparedSlot& prepared);
 
     void setSampleEnabled(int enabled, int slot);
     int getSampleEnabled(int slot);
@@ -86,6 +121,9 @@ private:
     bool voiceFree(int v) const;
     void renderVoices();
     void removeActive(int index);
+    // Swaps path and data into the slot and hands the data to every voice's set.
+    void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
+    std::string sampleDirectory() const;
 
     // The voice's sample part.
     bool samplePlaying(int v) const;
@@ -98,6 +136,7 @@ private:
     SynthVoice voices[kVoiceCount];
     VoiceFilter filters[kVoiceCount];
     FilterSweep sweeps[kVoiceCount];
+    SampleSet sampleSets[kVoiceCount];
     StereoChorus chorus;
     Reverb reverb;
     PendingNote pending[kPendingCount];
@@ -109,4 +148,11 @@ private:
     int32_t activeCount = 0;
     bool acceptNotes = true;
     std::string sampleFiles[kSlotCount];
+    // Shared by the 24 sets, which point into it.
+    std::unique_ptr<const SampleData> slotData[kSlotCount];
+    // Read by prepare outside the engine lock, so it keeps a lock of its own (never
+    // taken on the audio thread).
+    mutable std::mutex directoryMutex;
+    std::string directory;
+    std::vector<uint8_t> setupBlob;
 };

@@ -19,8 +19,9 @@ public:
         *data = setup.data();
         *size = static_cast<int32_t>(setup.size());
     }
-    void setSampleSetup(const uint8_t* data, int32_t size) override {
+    std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const override {
         received.push_back(data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{0xEE});
+        return PreparedSetup{};
     }
 
     int id;
@@ -28,7 +29,7 @@ public:
     std::vector<float> rates, tempos;
     std::string directory;
     // Each setSampleSetup call; a call without data shows as the single byte 0xEE.
-    std::vector<std::vector<uint8_t>> received;
+    mutable std::vector<std::vector<uint8_t>> received;
 };
 
 struct WatchedRack {

@@ -59,11 +59,8 @@ void SetupChannel::getSampleSetup(const uint8_t** data, int32_t* size) {
     *size = static_cast<int32_t>(bytes.size());
 }
 
-void SetupChannel::setSampleSetup(const uint8_t* data, int32_t size) {
-    if (!data || size == 0)
-        record = SampleSetupRecord{};
-    else
-        record.read(data, static_cast<size_t>(size));
+void SetupChannel::applySampleSetup(PreparedSetup& prepared) {
+    record = prepared.withSettings ? prepared.record : SampleSetupRecord{};
 }
 
 Instrument::Instrument(bool setupChannels) {

@@ -50,7 +50,7 @@ vst::VstIntPtr hostCallback(vst::AEffect*, int32_t opcode, int32_t index, vst::V
 class SetupChannel : public InstrumentChannel {
 public:
     void getSampleSetup(const uint8_t** data, int32_t* size) override;
-    void setSampleSetup(const uint8_t* data, int32_t size) override;
+    void applySampleSetup(PreparedSetup& prepared) override;
 
     SampleSetupRecord record;
 

@@ -1,0 +1,63 @@
+// Swapping loaded samples in and playing them allocate nothing: both happen while the
+// audio thread waits for or holds the engine lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "SlotChannel.h"
+#include "plugin/ChannelRack.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The loaded plug-in shares these, so its nothrow allocations must pair with them too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace slots {
+namespace {
+
+TEST(Allocation, ApplyingAndPlayingSamplesAllocateNothing) {
+    TempDir dir;
+    const std::string a = dir.write("a.wav", constantWav(0.25f));
+    const std::string b = dir.write("a-much-longer-name-than-any-short-string-holds.wav", constantWav(0.125f));
+    ChannelRack rack(4, 3, 2);
+    const std::vector<float> sound = sampleSound(0.0f);
+    std::vector<float> buffers(8 * 256);
+    float* outputs[8];
+    for (int i = 0; i < 8; ++i) outputs[i] = buffers.data() + 256 * i;
+
+    for (const std::string& path : {a, b, a}) {
+        std::optional<ChannelRack::PreparedFile> file = rack.prepareSampleFile(0, 0, path.c_str());
+        ASSERT_TRUE(file);
+        const uint8_t* data = nullptr;
+        int32_t size = 0;
+        rack.getSampleSetup(&data, &size);
+        const std::vector<uint8_t> setup(data, data + size);
+        std::optional<ChannelRack::PreparedSetup> prepared = rack.prepareSampleSetup(setup.data(), size);
+        ASSERT_TRUE(prepared);
+
+        const long before = allocations;
+        rack.applySampleFile(*file);
+        rack.setSampleEnabled(1, 0, 0);
+        for (int k = 0; k < 30; ++k) rack.noteOn(0, k * 5, sound.data(), 0.5f, 20000);
+        for (int piece = 0; piece < 10; ++piece) rack.process(nullptr, outputs, 256);
+        rack.applySampleSetup(*prepared);
+        EXPECT_EQ(allocations - before, 0) << path;
+    }
+}
+
+}  // namespace
+}  // namespace slots
