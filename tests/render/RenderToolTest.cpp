@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -250,4 +251,37 @@ TEST_F(RenderTool, ASavedProgramRendersTheSamePieceAgain) {
     ASSERT_TRUE(host::PresetFile::load(folder + "/s.fxp", host::kBrunavelId, saved, error)) << error;
     EXPECT_EQ(saved.kind, host::PresetFile::Kind::Program);
     EXPECT_EQ(saved.name, "Pluck Arpeggio");
+}
+
+// Every factory preset sounds on the pairs of the instruments it switches on and
+// is silent on the others; the default run uses the first of them.
+TEST_F(RenderTool, EveryPresetSoundsOnItsInstrumentsOnly) {
+    const struct {
+        const char* name;
+        std::array<bool, 4> on;
+    } presets[] = {{"ambient-pads", {true, true, true, false}},
+                   {"pluck-arpeggio", {true, true, true, false}},
+                   {"percussion", {true, true, true, true}},
+                   {"ensemble", {true, true, true, true}}};
+    for (const auto& preset : presets) {
+        const std::string path = std::string(BRUNAVEL_BINARY_DIR) + "/presets/" + preset.name + ".fxp";
+        const std::string stems = std::string("stems-") + preset.name;
+        ASSERT_EQ(render("-p '" + path + "' -b 8 -S 1 -f --stems " + stems).status, 0) << preset.name;
+        for (int i = 0; i < 4; ++i) {
+            const host::WavFile::Audio stem = load(stems + "/instrument-" + std::to_string(i) + ".wav");
+            float peak = 0.0f;
+            for (float x : stem.samples) peak = std::max(peak, std::fabs(x));
+            if (preset.on[size_t(i)]) {
+                EXPECT_GT(peak, 0.01f) << preset.name << ", instrument " << i;
+                EXPECT_LT(peak, 1.0f) << preset.name << ", instrument " << i;
+            } else {
+                EXPECT_EQ(peak, 0.0f) << preset.name << ", instrument " << i;
+            }
+        }
+    }
+    ASSERT_EQ(render("-b 2 -S 1 -o default.wav").status, 0);
+    ASSERT_EQ(render("-b 2 -S 1 -p '" + std::string(BRUNAVEL_BINARY_DIR) + "/presets/ambient-pads.fxp' -o first.wav")
+                  .status,
+              0);
+    EXPECT_EQ(bytes("default.wav"), bytes("first.wav"));
 }
