@@ -12,8 +12,10 @@ void InstrumentEffect::getParameterLayout(ParameterLayout& layout) const {
 
 // The editor stores the setup itself by enabling the slot once the load is known.
 bool InstrumentEffect::loadSampleFile(int instrument, int slot, const char* path) {
+    // Read and decoded before the lock; declared first, so the replaced data is freed after it.
+    std::optional<ChannelRack::PreparedFile> prepared = rack->prepareSampleFile(instrument, slot, path ? path : "");
     const auto held = engineLock.hold();
-    rack->setSampleFile(instrument, slot, path ? path : "");
+    if (prepared) rack->applySampleFile(*prepared);
     return true;
 }
 

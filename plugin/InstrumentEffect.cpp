@@ -8,6 +8,7 @@
 
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
+#include "plugin/PluginDirectory.h"
 #include "sound/Player.h"
 
 namespace {
@@ -79,11 +80,14 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
         programsAreChunks();
     }
 
-    std::optional<std::string> directory = askHostDirectory();
+    // Missing sample files are looked for next to the plug-in until the host names its folder.
+    rack->setDirectory(pluginDirectory().c_str());
+    const std::optional<std::string> directory = learnHostDirectory();
+    PreparedSamples samples = rack->prepareSampleSetup(nullptr, 0);
     const auto held = engineLock.hold();
     setParameter(0, 1.0f);
     writeFactoryDefaults();
-    loadProgram(0, false, directory);
+    loadProgram(0, false, directory, samples);
 }
 
 // The order matters to the objects that still point at each other.

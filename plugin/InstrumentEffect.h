@@ -103,11 +103,17 @@ private:
     static int32_t paramCountFor(ChannelRack* rack);
     void writeFactoryDefaults();
     // The plug-in directory is asked of the host before the engine lock is taken,
-    // and only until one is known.
-    std::optional<std::string> askHostDirectory();
-    void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory);
-    void loadProgramChunk(const StateChunk::Contents& chunk);
-    void loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory);
+    // and only until one is known; the channels look for missing sample files below it.
+    std::optional<std::string> learnHostDirectory();
+    // Sample files are read and decoded before the engine lock is taken; the
+    // prepared data is swapped in under it.
+    using PreparedSamples = std::optional<ChannelRack::PreparedSetup>;
+    PreparedSamples prepareProgramSamples();
+    void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory,
+                     PreparedSamples& samples);
+    void loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples);
+    void loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory,
+                       PreparedSamples& samples);
     void keepPhraseCurrent();
     // Constraints of a sound-range index; answers the value to report to the host.
     float applySoundRange(int32_t index, float value);

@@ -42,18 +42,29 @@ void InstrumentEffect::keepPhraseCurrent() {
     if (length >= 4) programs->phraseState.assign(state, state + length);
 }
 
-std::optional<std::string> InstrumentEffect::askHostDirectory() {
+std::optional<std::string> InstrumentEffect::learnHostDirectory() {
     if (hostDirectoryKnown.load()) return std::nullopt;
-    const char* directory = getDirectory();
-    if (!directory) return std::nullopt;
-    return std::string(directory, strnlen(directory, kMaxDirectoryLength));
+    const char* answer = getDirectory();
+    if (!answer) return std::nullopt;
+    std::string directory(answer, strnlen(answer, kMaxDirectoryLength));
+    rack->setDirectory(directory.c_str());
+    return directory;
 }
 
-void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory) {
+InstrumentEffect::PreparedSamples InstrumentEffect::prepareProgramSamples() {
+    std::vector<uint8_t> rackData;
+    {
+        const auto held = engineLock.hold();
+        rackData = programs->rackData;
+    }
+    return rack->prepareSampleSetup(rackData.data(), static_cast<int32_t>(rackData.size()));
+}
+
+void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory,
+                                   PreparedSamples& samples) {
     if (!hostDirectory && directory) {
         hostDirectory = directory;
         hostDirectoryKnown = true;
-        rack->setDirectory(hostDirectory->c_str());
     }
     keepPhraseCurrent();
     curProgram = program;
@@ -62,7 +73,7 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
     for (int32_t index = 0; index < numParams; ++index) setParameter(index, programs->values[index]);
     writeThrough = true;
 
-    rack->setSampleSetup(programs->rackData.data(), static_cast<int32_t>(programs->rackData.size()));
+    if (samples) rack->applySampleSetup(*samples);
     if (!programs->phraseState.empty())
         composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
     else if (restartPlayer)
@@ -77,9 +88,10 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
 }
 
 void InstrumentEffect::setProgram(int32_t program) {
-    const std::optional<std::string> directory = askHostDirectory();
+    const std::optional<std::string> directory = learnHostDirectory();
+    PreparedSamples samples = prepareProgramSamples();
     const auto held = engineLock.hold();
-    loadProgram(program, true, directory);
+    loadProgram(program, true, directory, samples);
 }
 
 void InstrumentEffect::setProgramName(const char* name) {
@@ -119,23 +131,25 @@ int32_t InstrumentEffect::setChunk(void* data, int32_t size, bool isPreset) {
     if (size <= 0 || !StateChunk::read(static_cast<const uint8_t*>(data), static_cast<size_t>(size), isPreset,
                                        numParams, rack->channelCount(), chunk))
         return 0;
-    if (isPreset) {
-        const auto held = engineLock.hold();
-        loadProgramChunk(chunk);
-    } else {
-        const std::optional<std::string> directory = askHostDirectory();
-        const auto held = engineLock.hold();
-        loadBankChunk(chunk, directory);
-    }
+    const std::optional<std::string> directory = isPreset ? std::nullopt : learnHostDirectory();
+    // A bank without programs reloads the stored program and its samples.
+    PreparedSamples samples = isPreset || chunk.hasProgram
+                                  ? rack->prepareSampleSetup(chunk.rack, static_cast<int32_t>(chunk.rackSize))
+                                  : prepareProgramSamples();
+    const auto held = engineLock.hold();
+    if (isPreset)
+        loadProgramChunk(chunk, samples);
+    else
+        loadBankChunk(chunk, directory, samples);
     return 1;
 }
 
 // A program chunk applies its values through the parameter map and leaves the
 // instrument in Create mode; it neither restarts the player nor touches the
 // sample-choice ranges.
-void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk) {
+void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples) {
     std::copy(chunk.values.begin(), chunk.values.end(), params.begin());
-    rack->setSampleSetup(chunk.rack, static_cast<int32_t>(chunk.rackSize));
+    if (samples) rack->applySampleSetup(*samples);
     programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
     if (chunk.phrase) programs->phraseState.assign(chunk.phrase, chunk.phrase + chunk.phraseSize);
 
@@ -147,7 +161,8 @@ void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk) {
     if (chunk.phrase) composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
 }
 
-void InstrumentEffect::loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory) {
+void InstrumentEffect::loadBankChunk(const StateChunk::Contents& chunk, const std::optional<std::string>& directory,
+                                     PreparedSamples& samples) {
     if (chunk.hasProgram) {
         std::copy(chunk.values.begin(), chunk.values.end(), programs->values.begin());
         programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
@@ -156,5 +171,5 @@ void InstrumentEffect::loadBankChunk(const StateChunk::Contents& chunk, const st
             composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
         }
     }
-    loadProgram(curProgram, true, directory);
+    loadProgram(curProgram, true, directory, samples);
 }
