@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The two things a newcomer does: `./run.sh demo` (set up, build, make music)
+# The two things a newcomer does: `./run.sh demo` (set up, build, render demo.wav)
 # and `./run.sh test` (set up, build, run every test suite, also under sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,10 +32,9 @@ case "${1:-}" in
 demo)
     setup
     build build
-    plugin="$PWD/build/brunavel.so"
+    build/brunavel-render -o demo.wav
     echo
-    echo "Built the plug-in: $plugin"
-    echo "Install it into a host: copy it into ~/.vst/brunavel/ (REAPER, Bitwig and Ardour scan ~/.vst)."
+    echo "Wrote demo.wav. The plug-in is build/brunavel.so; see the README to install it into a host."
     ;;
 test)
     setup
