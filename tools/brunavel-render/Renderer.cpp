@@ -270,6 +270,9 @@ void Renderer::collectNotes() {
         for (vst::VstIntPtr k = 0; k < count; ++k) {
             const PlayedNote& played = taken[k];
             if (played.instrument < 0 || played.instrument >= pairs_) continue;
+            // Handed over ahead of its start but due after the transport stopped: the
+            // stop silenced it before it sounded.
+            if (played.startSample >= int64_t(pieceFrames_)) continue;
             host::MidiNote note;
             note.startBeats = double(played.startSample) * beatsPerFrame;
             note.lengthBeats = std::max(played.lengthSamples, 1) * beatsPerFrame;
