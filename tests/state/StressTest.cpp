@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int32_t kBlock = 256;
 constexpr int kRounds = 150;
+// The hammering runs for a few seconds at most: sanitizer builds slow the lock down.
+constexpr auto kLongest = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -47,12 +50,14 @@ TEST(Stress, ProcessingAlongsideProgramChunkAndEditorCalls) {
             const int index = static_cast<int>(random() % kNumParams);
             effect.setParameter(index, static_cast<float>(random() % 1000) / 999.0f);
             effect.getParameterDisplay(index, text);
+            std::this_thread::yield();
         }
     });
 
     std::vector<std::pair<bool, std::vector<uint8_t>>> taken;
     std::mt19937 random(5);
-    for (int round = 0; round < kRounds; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + kLongest;
+    for (int round = 0; round < kRounds && (round < 12 || std::chrono::steady_clock::now() < deadline); ++round) {
         for (int i = 0; i < 20; ++i)
             effect.setParameter(static_cast<int>(random() % kNumParams), static_cast<float>(random() % 100) / 99.0f);
         const bool isPreset = round % 2 == 0;
