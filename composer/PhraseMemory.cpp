@@ -1,5 +1,7 @@
 #include "composer/PhraseMemory.h"
 
+#include "platform/LittleEndian.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,23 +11,6 @@ constexpr size_t kHeaderSize = 20;
 constexpr int32_t kNoteHeaderSize = 40;
 constexpr size_t kRecordFixedSize = 48;
 
-uint32_t readWord(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-float readFloat(const uint8_t* at) {
-    const uint32_t bits = readWord(at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-void writeWord(uint8_t* at, uint32_t word) {
-    for (int k = 0; k < 4; ++k) at[k] = uint8_t(word >> (8 * k));
-}
-void writeFloat(uint8_t* at, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeWord(at, bits);
-}
 
 // Offsets inside a note record.
 enum : size_t {
@@ -159,24 +144,24 @@ const uint8_t* PhraseMemory::serialize() {
         for (const NoteEvent* e = head[i]; e != nullptr; e = e->next) ++notes;
     stateBuffer.assign(kHeaderSize + notes * recordSize, 0);
     uint8_t* out = stateBuffer.data();
-    writeWord(out, static_cast<uint32_t>(stateBuffer.size()));
-    writeWord(out + 4, static_cast<uint32_t>(instrumentCount));
-    writeWord(out + 8, static_cast<uint32_t>(barCount));
-    writeWord(out + 12, kNoteHeaderSize);
-    writeWord(out + 16, static_cast<uint32_t>(sizeof(float) * soundParameterCount));
+    littleEndian::writeU32(out, static_cast<uint32_t>(stateBuffer.size()));
+    littleEndian::writeU32(out + 4, static_cast<uint32_t>(instrumentCount));
+    littleEndian::writeU32(out + 8, static_cast<uint32_t>(barCount));
+    littleEndian::writeU32(out + 12, kNoteHeaderSize);
+    littleEndian::writeU32(out + 16, static_cast<uint32_t>(sizeof(float) * soundParameterCount));
     out += kHeaderSize;
     for (int i = 0; i < instrumentCount; ++i) {
         for (const NoteEvent* e = head[i]; e != nullptr; e = e->next, out += recordSize) {
-            writeWord(out + kInstrument, static_cast<uint32_t>(i));
-            writeFloat(out + kBarCopy, e->bar);
-            writeFloat(out + kPitch, e->pitch);
-            writeFloat(out + kDuration, e->duration);
-            writeFloat(out + kBar, e->bar);
-            writeFloat(out + kPosition, e->position);
-            writeWord(out + kSerial, static_cast<uint32_t>(e->serial));
-            writeWord(out + kTag, static_cast<uint32_t>(e->tag));
+            littleEndian::writeU32(out + kInstrument, static_cast<uint32_t>(i));
+            littleEndian::writeFloat(out + kBarCopy, e->bar);
+            littleEndian::writeFloat(out + kPitch, e->pitch);
+            littleEndian::writeFloat(out + kDuration, e->duration);
+            littleEndian::writeFloat(out + kBar, e->bar);
+            littleEndian::writeFloat(out + kPosition, e->position);
+            littleEndian::writeU32(out + kSerial, static_cast<uint32_t>(e->serial));
+            littleEndian::writeU32(out + kTag, static_cast<uint32_t>(e->tag));
             out[kStartFlag] = e->startFlag;
-            for (int j = 0; j < soundParameterCount; ++j) writeFloat(out + kSound + 4 * j, e->sound[j]);
+            for (int j = 0; j < soundParameterCount; ++j) littleEndian::writeFloat(out + kSound + 4 * j, e->sound[j]);
         }
     }
     return stateBuffer.data();
@@ -188,15 +173,15 @@ const uint8_t* PhraseMemory::serialize() {
 bool PhraseMemory::validState(const uint8_t* buffer, size_t size) const {
     const size_t recordSize = kRecordFixedSize + sizeof(float) * soundParameterCount;
     if (buffer == nullptr || size < kHeaderSize) return false;
-    if (readWord(buffer) != size || readWord(buffer + 4) != uint32_t(instrumentCount) ||
-        readWord(buffer + 8) != uint32_t(barCount) || readWord(buffer + 12) != uint32_t(kNoteHeaderSize) ||
-        readWord(buffer + 16) != sizeof(float) * soundParameterCount)
+    if (littleEndian::readU32(buffer) != size || littleEndian::readU32(buffer + 4) != uint32_t(instrumentCount) ||
+        littleEndian::readU32(buffer + 8) != uint32_t(barCount) || littleEndian::readU32(buffer + 12) != uint32_t(kNoteHeaderSize) ||
+        littleEndian::readU32(buffer + 16) != sizeof(float) * soundParameterCount)
         return false;
     if ((size - kHeaderSize) % recordSize != 0) return false;
     int instrument = 0;
     int bar = -1;  // last bar seen for `instrument`
     for (const uint8_t* at = buffer + kHeaderSize; at < buffer + size; at += recordSize) {
-        const uint32_t index = readWord(at + kInstrument);
+        const uint32_t index = littleEndian::readU32(at + kInstrument);
         if (index >= uint32_t(instrumentCount)) return false;
         if (int(index) != instrument) {
             // The previous instrument must be whole, the next one must follow it.
@@ -204,8 +189,8 @@ bool PhraseMemory::validState(const uint8_t* buffer, size_t size) const {
             instrument = int(index);
             bar = -1;
         }
-        const float noteBar = readFloat(at + kBar), position = readFloat(at + kPosition),
-                    duration = readFloat(at + kDuration), pitch = readFloat(at + kPitch);
+        const float noteBar = littleEndian::readFloat(at + kBar), position = littleEndian::readFloat(at + kPosition),
+                    duration = littleEndian::readFloat(at + kDuration), pitch = littleEndian::readFloat(at + kPitch);
         if (!(noteBar >= 0.0f && noteBar <= float(barCount)) || noteBar != std::floor(noteBar)) return false;
         const int b = int(noteBar);
         if (b != bar && b != bar + 1) return false;  // bars in order, none left out
@@ -214,7 +199,7 @@ bool PhraseMemory::validState(const uint8_t* buffer, size_t size) const {
             !std::isfinite(pitch))
             return false;
         for (int j = 0; j < soundParameterCount; ++j)
-            if (!std::isfinite(readFloat(at + kSound + 4 * j))) return false;
+            if (!std::isfinite(littleEndian::readFloat(at + kSound + 4 * j))) return false;
     }
     return instrument == instrumentCount - 1 && bar == barCount;
 }
@@ -225,12 +210,12 @@ void PhraseMemory::load(const uint8_t* buffer, size_t size) {
     const size_t recordSize = kRecordFixedSize + sizeof(float) * soundParameterCount;
     std::vector<float> sound(soundParameterCount);
     for (const uint8_t* at = buffer + kHeaderSize; at < buffer + size; at += recordSize) {
-        const int i = int(readWord(at + kInstrument));
-        for (int j = 0; j < soundParameterCount; ++j) sound[j] = readFloat(at + kSound + 4 * j);
-        NoteEvent* event = newEvent(readFloat(at + kBar), readFloat(at + kPosition), readFloat(at + kPitch),
-                                    readFloat(at + kDuration), sound.data());
-        event->serial = int32_t(readWord(at + kSerial));
-        event->tag = int32_t(readWord(at + kTag));
+        const int i = int(littleEndian::readU32(at + kInstrument));
+        for (int j = 0; j < soundParameterCount; ++j) sound[j] = littleEndian::readFloat(at + kSound + 4 * j);
+        NoteEvent* event = newEvent(littleEndian::readFloat(at + kBar), littleEndian::readFloat(at + kPosition), littleEndian::readFloat(at + kPitch),
+                                    littleEndian::readFloat(at + kDuration), sound.data());
+        event->serial = int32_t(littleEndian::readU32(at + kSerial));
+        event->tag = int32_t(littleEndian::readU32(at + kTag));
         event->startFlag = at[kStartFlag];
         linkAfter(i, cursor[i], event);
         cursor[i] = event;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "composer/Composer.h"
 #include "plugin/InstrumentEffect.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "sound/Player.h"
 
 namespace {

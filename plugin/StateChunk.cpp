@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "plugin/ChannelRack.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "plugin/ParameterValue.h"
 #include "sound/SampleSetupRecord.h"
 

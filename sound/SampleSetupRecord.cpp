@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/riff/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<uint8_t> SampleSetupRecord::write() const {
 }
 
 bool SampleSetupRecord::read(const uint8_t* data, size_t size) {
-    if (data == nullptr || size < kWordBytes || riff::readU32(data) != kSlotCount) return false;
+    if (data == nullptr || size < kWordBytes || littleEndian::readU32(data) != kSlotCount) return false;
     std::array<SampleSlotSetup, kSlotCount> parsed;
     size_t at = kWordBytes;
     for (SampleSlotSetup& slot : parsed) {
@@ -46,9 +46,9 @@ bool SampleSetupRecord::read(const uint8_t* data, size_t size) {
     }
     if (size - at < kSettingsBytes * kSlotCount) return false;
     for (SampleSlotSetup& slot : parsed) {
-        slot.enabled = riff::readU32(data + at) != 0;
-        slot.pitchFactor = std::bit_cast<float>(riff::readU32(data + at + 4));
-        slot.gain = std::bit_cast<float>(riff::readU32(data + at + 8));
+        slot.enabled = littleEndian::readU32(data + at) != 0;
+        slot.pitchFactor = littleEndian::readFloat(data + at + 4);
+        slot.gain = littleEndian::readFloat(data + at + 8);
         if (!std::isfinite(slot.pitchFactor) || !std::isfinite(slot.gain)) return false;
         at += kSettingsBytes;
     }

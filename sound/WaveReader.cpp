@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/riff/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ bool WaveReader::parseHeader() {
     }
     // Only the first 16 bytes count; longer "fmt " chunks carry extensions we do not read.
     const uint8_t* f = file.contents(fmt).data();
-    format = {riff::readU16(f),     riff::readU16(f + 2), riff::readU32(f + 4),
-              riff::readU32(f + 8), riff::readU16(f + 12), riff::readU16(f + 14)};
+    format = {littleEndian::readU16(f),     littleEndian::readU16(f + 2), littleEndian::readU32(f + 4),
+              littleEndian::readU32(f + 8), littleEndian::readU16(f + 12), littleEndian::readU16(f + 14)};
 
     const bool validFormat = format.formatTag == kPcmTag &&
                              (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
@@ -69,7 +69,7 @@ int32_t WaveReader::getFrameCount() const {
 
 float WaveReader::sampleAt(const uint8_t* frame, int channel) const {
     if (format.bitsPerSample == 8) return static_cast<float>(frame[channel] - 128) * scale;
-    const auto value = static_cast<int16_t>(riff::readU16(frame + 2 * channel));
+    const auto value = static_cast<int16_t>(littleEndian::readU16(frame + 2 * channel));
     return static_cast<float>(value) * scale;
 }
 

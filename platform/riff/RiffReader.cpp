@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/riff/FileBytes.h"
-#include "platform/riff/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace riff {
 
@@ -35,11 +35,11 @@ bool RiffReader::scan(size_t begin, size_t end, Chunk& chunk, Match match) const
     size_t at = begin;
     while (end - at >= kHeaderBytes) {
         const uint8_t* header = bytes.data() + at;
-        const size_t size = readU32(header + 4);
+        const size_t size = littleEndian::readU32(header + 4);
         const size_t contentBegin = at + kHeaderBytes;
         // A chunk that claims more than its parent holds makes the rest unreadable.
         if (size > end - contentBegin) return false;
-        chunk = {readU32(header), contentBegin, size};
+        chunk = {littleEndian::readU32(header), contentBegin, size};
         if (match(chunk)) return true;
         // Odd-sized chunks are followed by one pad byte; the last one may lack it.
         const size_t next = contentBegin + size + (size & 1);
@@ -53,7 +53,7 @@ bool RiffReader::findForm(uint32_t formType, Chunk& form) const {
     if (!open) return false;
     const bool found = scan(0, bytes.size(), form, [&](const Chunk& c) {
         return c.id == chunkId("RIFF") && c.size >= kFormTypeBytes &&
-               readU32(bytes.data() + c.begin) == formType;
+               littleEndian::readU32(bytes.data() + c.begin) == formType;
     });
     if (!found) return false;
     form.begin += kFormTypeBytes;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WatchedChannel.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 

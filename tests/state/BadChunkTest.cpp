@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "StateRig.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "plugin/StateChunk.h"
 
 using namespace stateRig;

@@ -7,7 +7,7 @@
 
 #include "StateRig.h"
 #include "composer/Composer.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 using namespace stateRig;
 

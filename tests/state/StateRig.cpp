@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "composer/Composer.h"
-#include "plugin/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace stateRig {
 
