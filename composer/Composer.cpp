@@ -1,4 +1,5 @@
 #include "composer/Composer.h"
+#include "platform/UnitValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +243,7 @@ int Composer::decideLoopBar(int instrument, bool decide) {
     }
     const float u = unitDraw();
     // Bar k may loop when bit 32 >> k of the mask is set.
-    const int mask = static_cast<int>(std::floor(static_cast<float>(maskScale) * unitInterval(barMask1[i])));
+    const int mask = static_cast<int>(std::floor(static_cast<float>(maskScale) * unitValue(barMask1[i])));
     int allowed[kPhraseBars];
     int count = 0;
     for (int k = 0; k < kPhraseBars; ++k)

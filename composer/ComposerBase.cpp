@@ -1,4 +1,5 @@
 #include "composer/ComposerBase.h"
+#include "platform/UnitValue.h"
 
 #include "composer/HostTiming.h"
 
@@ -145,13 +146,13 @@ float ComposerBase::barWeight(long slot, int instrument) {
     const float* bars = rhythmBlocks[instrument] + durationCount;
     if (rhythmWasChanged[instrument]) {
         float sum = 0.0f;
-        for (int b = 0; b < barSlotCount; ++b) sum += unitInterval(bars[b]);
+        for (int b = 0; b < barSlotCount; ++b) sum += unitValue(bars[b]);
         barWeightsZero[instrument] = sum == 0.0f;
     }
     slot %= barSlotCount;
     if (slot < 0) slot += barSlotCount;
     if (slot == 0 && barWeightsZero[instrument]) return 0.5f;
-    return unitInterval(bars[slot]);
+    return unitValue(bars[slot]);
 }
 
 bool ComposerBase::acceptRequest(const vst::VstTimeInfo& time, double posInBar, float previousStart,

@@ -48,7 +48,6 @@ protected:
     bool acceptRequest(const vst::VstTimeInfo& time, double posInBar, float previousStart,
                        float previousDuration, int instrument);
     // Weights and chances from a host may be anything; outside 0..1 (or NaN) they act as the nearest end.
-    static float unitInterval(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
     bool isInstrument(int instrument) const { return instrument >= 0 && instrument < instrumentCount; }
     // The rests of the continuation rule; the composer takes them from the phrase while looping.
     virtual float restDuration(int instrument);

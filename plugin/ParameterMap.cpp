@@ -6,7 +6,7 @@
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
 #include "plugin/InstrumentEffect.h"
-#include "plugin/ParameterValue.h"
+#include "platform/UnitValue.h"
 #include "sound/Player.h"
 
 namespace {
@@ -42,7 +42,7 @@ float InstrumentEffect::getParameter(int32_t index) {
 
 void InstrumentEffect::setParameter(int32_t index, float value) {
     if (index < 0 || index >= numParams) return;
-    value = parameterValue::clampToUnit(value);
+    value = unitValue(value);
     const auto held = engineLock.hold();
     if (instrumentEditor) instrumentEditor->setParameter(index, value);
 

@@ -5,7 +5,7 @@
 
 #include "plugin/ChannelRack.h"
 #include "platform/LittleEndian.h"
-#include "plugin/ParameterValue.h"
+#include "platform/UnitValue.h"
 #include "sound/SampleSetupRecord.h"
 
 namespace {
@@ -58,7 +58,7 @@ bool StateChunk::read(const uint8_t* data, size_t size, bool isPreset, int numPa
         littleEndian::Reader word(values + i * kFloatBytes, kFloatBytes);
         uint32_t bits = 0;
         word.u32(bits);
-        out.values[i] = parameterValue::clampToUnit(std::bit_cast<float>(bits));
+        out.values[i] = unitValue(std::bit_cast<float>(bits));
     }
 
     uint32_t rackSize = 0;

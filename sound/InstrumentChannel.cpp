@@ -1,4 +1,5 @@
 #include "sound/InstrumentChannel.h"
+#include "platform/UnitValue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "sound/Reverb.h"
+#include "platform/UnitValue.h"
 
 #include <algorithm>
 #include <bit>

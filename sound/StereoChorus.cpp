@@ -1,4 +1,5 @@
 #include "sound/StereoChorus.h"
+#include "platform/UnitValue.h"
 
 #include <algorithm>
 #include <cmath>
