@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "samples/WavFile.h"
+#include "sound/ChannelRig.h"
 #include "sound/InstrumentChannel.h"
 
 namespace slots {
@@ -18,10 +19,7 @@ namespace slots {
 constexpr int X = InstrumentChannel::kParameterCount;
 
 inline std::vector<float> sampleSound(float choice, float pan = 1.0f) {
-    std::vector<float> p(X, 0.0f);
-    p[6] = 1.0f;         // sustain
-    p[8] = p[9] = 1.0f;  // sweep from, to
-    p[14] = 1.0f;        // filter mix: dry
+    std::vector<float> p = drySound();
     p[15] = pan;
     p[InstrumentChannel::kSampleChoice] = choice;
     return p;
@@ -44,14 +42,7 @@ inline std::vector<uint8_t> sineWav(double frequency, size_t frames, double ampl
     return wavBytes({}, pcm16(s));
 }
 
-struct SlotChannel {
-    std::unique_ptr<InstrumentChannel> channel = std::make_unique<InstrumentChannel>();
-    std::vector<float> left, right;
-
-    SlotChannel() {
-        channel->setParameter(23, 0.0f);  // chorus volume
-        channel->setParameter(37, 0.0f);  // reverb mix
-    }
+struct SlotChannel : ChannelRig {
     void load(int slot, const std::string& path, bool enabled = true) {
         channel->setSampleFile(slot, path.c_str());
         channel->setSampleEnabled(enabled ? 1 : 0, slot);
@@ -59,17 +50,6 @@ struct SlotChannel {
     void note(int32_t offset, float choice, int noteIndex = 48, float pan = 1.0f) {
         const std::vector<float> sound = sampleSound(choice, pan);
         channel->noteOn(offset, sound.data(), notePitch(noteIndex), 441000);
-    }
-    void render(int frames, int piece = 64) {
-        while (frames > 0) {
-            const int n = std::min(frames, piece);
-            const size_t at = left.size();
-            left.resize(at + n, 0.0f);
-            right.resize(at + n, 0.0f);
-            float* outputs[2] = {left.data() + at, right.data() + at};
-            channel->process(nullptr, outputs, n);
-            frames -= n;
-        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChannelRig.h"
 #include "Signal.h"
 
 namespace {
@@ -15,41 +16,19 @@ constexpr int X = InstrumentChannel::kParameterCount;
 
 // A held sine through an open, dry filter, centred, no sweep.
 std::vector<float> plainSound() {
-    std::vector<float> p(X, 0.0f);
-    p[0] = 1.0f;                  // sin
-    p[6] = 1.0f;                  // sustain
-    p[7] = 0.01f;                 // release
-    p[8] = p[9] = 1.0f;           // sweep from, to
-    p[14] = 1.0f;                 // filter mix: dry
-    p[15] = 0.5f;                 // pan
+    std::vector<float> p = drySound();
+    p[0] = 1.0f;   // sin
+    p[7] = 0.01f;  // release
+    p[15] = 0.5f;  // pan
     return p;
 }
 
 const float kPitch48 = 48.1f / 96;
 
-struct Channel {
-    std::unique_ptr<InstrumentChannel> channel = std::make_unique<InstrumentChannel>();
-    std::vector<float> left, right;
-
-    Channel() {
-        channel->setParameter(23, 0.0f);  // chorus volume
-        channel->setParameter(37, 0.0f);  // reverb mix
-    }
+struct Channel : ChannelRig {
     void note(int32_t offset, const std::vector<float>& sound = plainSound(), float pitch = kPitch48,
               int32_t length = 441000) {
         channel->noteOn(offset, sound.data(), pitch, length);
-    }
-    // Renders frames samples in pieces of the given size, appending to left and right.
-    void render(int frames, int piece = 64) {
-        while (frames > 0) {
-            const int n = std::min(frames, piece);
-            const size_t at = left.size();
-            left.resize(at + n, 0.0f);
-            right.resize(at + n, 0.0f);
-            float* outputs[2] = {left.data() + at, right.data() + at};
-            channel->process(nullptr, outputs, n);
-            frames -= n;
-        }
     }
     int stage(int v) const { return channel->voice(v).getStage(); }
 };
