@@ -28,7 +28,7 @@ struct Session {
     }
     Session()
         : composer(4, 76, 2, 20, blocks(rangeBlocks, params, 3, 76), 12, -48, 96, blocks(scaleBlocks, params, 387, 12),
-                   16, 16, blocks(rhythmBlocks, params, 435, 32), 96, -48) {
+                   16, 16, blocks(rhythmBlocks, params, 435, 32)) {
         composer.setModeParameter(&params[0]);
         composer.setSeed(1);
         for (int i = 0; i < 4; ++i) {
@@ -52,7 +52,7 @@ struct Session {
         for (int i = 0; i < 4; ++i) {
             while (pending[i] < kBlock) {
                 if (pending[i] == -1.0f) pending[i] = 0.0f;
-                pending[i] = composer.nextNoteStart(bar, time, position, pending[i], lastDuration[i], i, 1);
+                pending[i] = composer.nextNoteStart(bar, time, position, pending[i], lastDuration[i], i);
                 if (pending[i] < 0.0f) break;
                 lastDuration[i] = composer.noteDuration(i);
                 composer.samplesPerBar();

@@ -1,10 +1,10 @@
 #include "composer/Composer.h"
-#include "platform/UnitValue.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "editor/InstrumentEditor.h"
+#include "composer/PhraseBarListener.h"
+#include "platform/UnitValue.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ struct Composer::LiveOnly {
 
 Composer::Composer(int instrumentCount, int rangeBlockSize, int rangeStride, int composerBlockSize,
                    float** rangeBlocks, int scaleSize, int lowestNoteOffset, int pitchCount,
-                   float** scaleBlocks, int durationCount, int barSlotCount, float** rhythmBlocks, int,
-                   int)
+                   float** scaleBlocks, int durationCount, int barSlotCount, float** rhythmBlocks)
     : ComposerBase(instrumentCount, rangeBlockSize, rangeStride, composerBlockSize, rangeBlocks,
                    scaleSize, lowestNoteOffset, pitchCount, scaleBlocks, durationCount, barSlotCount,
                    rhythmBlocks),
@@ -74,7 +73,7 @@ Composer::~Composer() = default;
 
 void Composer::setSpareParameter(float* param) { spareParam = param; }
 void Composer::setModeParameter(float* param) { modeParam = param; }
-void Composer::setEditor(InstrumentEditor* e) { editor = e; }
+void Composer::setPhraseBarListener(PhraseBarListener* listener) { barListener = listener; }
 
 void Composer::setComposerParameter(int instrument, int setting, float value) {
     if (!isInstrument(instrument)) return;
@@ -98,7 +97,7 @@ void Composer::setComposerParameter(int instrument, int setting, float value) {
 }
 
 float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, float previousStart,
-                              float previousDuration, int instrument, int flag) {
+                              float previousDuration, int instrument) {
     if (!acceptRequest(time, posInBar, previousStart, previousDuration, instrument)) return -1.0f;
     const int i = instrument;
     const double S = samplesInBar;
@@ -109,7 +108,7 @@ float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, f
 
     // The live placement runs even while looping: its draws and its effect on
     // firstNote and interrupted belong to the stream.
-    float t = ComposerBase::nextNoteStart(bar, time, posInBar, previousStart, previousDuration, i, flag);
+    float t = ComposerBase::nextNoteStart(bar, time, posInBar, previousStart, previousDuration, i);
     const bool crossing = t + posInBar >= S || t + posInBar == 0.0;
     eventBar[i] = static_cast<float>(bar);
     eventOffset[i] = static_cast<float>(posInBar);
@@ -123,9 +122,9 @@ float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, f
     if (looping[i]) {
         t = phrase->timeToNext(bar, posInBar, i);
         if (!looping[i]) armed[i] = false;
-        if (crossing) notifyEditor(i, phrase->currentBar(i) + 1);
+        if (crossing) reportPhraseBar(i, phrase->currentBar(i) + 1);
     } else if (crossing) {
-        notifyEditor(i, 0);
+        reportPhraseBar(i, 0);
     }
     eventOffset[i] += t;
     if (eventOffset[i] >= S) {
@@ -135,10 +134,8 @@ float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, f
     return t;
 }
 
-void Composer::notifyEditor(int instrument, int phraseBar) {
-    if (editor != nullptr)
-        editor->setParameter(InstrumentEditor::kPhraseBarIndex,
-                             static_cast<float>(instrument) + static_cast<float>(phraseBar) * 0.0100001f);
+void Composer::reportPhraseBar(int instrument, int phraseBar) {
+    if (barListener != nullptr) barListener->phraseBarPlayed(instrument, phraseBar);
 }
 
 float Composer::noteDuration(int instrument) {
@@ -258,7 +255,7 @@ bool Composer::loopCounterRunning(int instrument) { return loopCounter[instrumen
 Composer::Draft Composer::draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
                                    float previousDuration) {
     Draft note;
-    note.start = ComposerBase::nextNoteStart(bar, time, 0.0, previousStart, previousDuration, instrument, 0);
+    note.start = ComposerBase::nextNoteStart(bar, time, 0.0, previousStart, previousDuration, instrument);
     if (note.start < 0.0f) return note;
     note.duration = ComposerBase::noteDuration(instrument);
     note.draw = unitDraw();

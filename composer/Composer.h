@@ -13,22 +13,21 @@
 #include "composer/NoteEventPool.h"
 #include "composer/PhraseMemory.h"
 
-class InstrumentEditor;
+class PhraseBarListener;
 
 class Composer : public ComposerBase, public LoopDecider {
 public:
     // (instruments, range block size 2X, range stride 2, composer block size 20,
-    //  range blocks, scale size 12, lowest note offset, pitch count 96, scale blocks,
-    //  duration count 16, bar slot count 16, rhythm blocks, 96, -48)
+    //  range blocks, scale size 12, lowest note offset -48, pitch count 96, scale blocks,
+    //  duration count 16, bar slot count 16, rhythm blocks)
     Composer(int instrumentCount, int rangeBlockSize, int rangeStride, int composerBlockSize,
              float** rangeBlocks, int scaleSize, int lowestNoteOffset, int pitchCount,
-             float** scaleBlocks, int durationCount, int barSlotCount, float** rhythmBlocks,
-             int unusedPitchCount, int unusedNoteOffset);
+             float** scaleBlocks, int durationCount, int barSlotCount, float** rhythmBlocks);
     ~Composer() override;
 
     // NoteSource
     float nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, float previousStart,
-                        float previousDuration, int instrument, int flag) override;
+                        float previousDuration, int instrument) override;
     float* noteSound(int instrument) override;
     float noteDuration(int instrument) override;
     float notePitch(int instrument) override;
@@ -43,7 +42,8 @@ public:
     // Called by the instrument object.
     void setSpareParameter(float* param);
     void setModeParameter(float* param);
-    void setEditor(InstrumentEditor* editor);
+    // Told the phrase bar each instrument plays at every bar crossing (none: nobody).
+    void setPhraseBarListener(PhraseBarListener* listener);
     // setting = composer-block slot - 2 (slots 2..13).
     void setComposerParameter(int instrument, int setting, float value);
     bool isRecordingEmpty() const;
@@ -66,7 +66,7 @@ private:
     bool echoCheck(int instrument);
     float echoPitch(int instrument);
     void pushHistory(int instrument, float pitch);
-    void notifyEditor(int instrument, int phraseBar);
+    void reportPhraseBar(int instrument, int phraseBar);
     float* phraseNoteSound(int instrument, float* stored);
     // Holds repeatProb and looping off while the live rules compose phrase notes.
     struct LiveOnly;
@@ -103,6 +103,6 @@ private:
     std::vector<bool> historyFull;
     std::vector<float> echoProbability, echoLagLimit, echoCountLimit;
     std::vector<int> echoLag, echoRemaining;
-    InstrumentEditor* editor = nullptr;
+    PhraseBarListener* barListener = nullptr;
     std::vector<bool> armed;
 };

@@ -162,7 +162,7 @@ bool ComposerBase::acceptRequest(const vst::VstTimeInfo& time, double posInBar, 
 }
 
 float ComposerBase::nextNoteStart(int, vst::VstTimeInfo time, double posInBar, float previousStart,
-                                  float previousDuration, int instrument, int) {
+                                  float previousDuration, int instrument) {
     interrupted = false;
     if (!acceptRequest(time, posInBar, previousStart, previousDuration, instrument)) return -1.0f;
     if (firstNote[instrument]) return startRule(posInBar, instrument);

@@ -19,7 +19,7 @@ public:
     // Placement rule: start rule for an instrument's first note, continuation rule after it.
     // Answers -1 (no note) while the time record gives no usable bar length.
     float nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, float previousStart,
-                        float previousDuration, int instrument, int flag) override;
+                        float previousDuration, int instrument) override;
     // Live sound rule: one draw per sound parameter between its low and high value.
     float* noteSound(int instrument) override;
     // Duration rule.

@@ -13,7 +13,7 @@ public:
 
     // Start of the next note in samples from the block start; negative: no note now.
     virtual float nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, float previousStart,
-                                float previousDuration, int instrument, int flag) = 0;
+                                float previousDuration, int instrument) = 0;
     // The note's X sound values; valid until the next noteSound call.
     virtual float* noteSound(int instrument) = 0;
     // Duration in bars.

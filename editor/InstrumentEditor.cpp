@@ -1,8 +1,6 @@
 #include "editor/InstrumentEditor.h"
 
-#include "plugin/InstrumentEffect.h"
-
-InstrumentEditor::InstrumentEditor(InstrumentEffect* effect) : AEffEditor(effect), instrument(effect) {}
+InstrumentEditor::InstrumentEditor(AudioEffect* effect) : AEffEditor(effect) {}
 InstrumentEditor::~InstrumentEditor() = default;
 
 bool InstrumentEditor::getRect(vst::ERect** out) {

@@ -7,15 +7,13 @@
 
 #include "platform/vst/AEffEditor.h"
 
-class InstrumentEffect;
-
 class InstrumentEditor : public AEffEditor {
 public:
     static constexpr int kPhraseBarIndex = 15000;
     static constexpr int kWidth = 790;
     static constexpr int kHeight = 501;
 
-    explicit InstrumentEditor(InstrumentEffect* effect);
+    explicit InstrumentEditor(AudioEffect* effect);
     ~InstrumentEditor() override;
 
     bool getRect(vst::ERect** rect) override;
@@ -31,9 +29,6 @@ public:
     int lastParameterIndex() const { return lastIndex; }
     float lastParameterValue() const { return lastValue; }
     const std::string& message() const { return shownMessage; }
-
-protected:
-    InstrumentEffect* instrument;
 
 private:
     vst::ERect rect{0, 0, kHeight, kWidth};

@@ -23,7 +23,7 @@ struct Instrument {
             rhythmBlocks[i] = &params[435 + 32 * i];
         }
         params[0] = 0.0f;
-        composer = new Composer(4, 76, 2, 20, rangeBlocks, 12, -48, 96, scaleBlocks, 16, 16, rhythmBlocks, 96, -48);
+        composer = new Composer(4, 76, 2, 20, rangeBlocks, 12, -48, 96, scaleBlocks, 16, 16, rhythmBlocks);
         composer->setModeParameter(&params[0]);
         time.sampleRate = 44100.0;
         time.tempo = 120.0;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         composer.restart();
         float start = 0.0f, duration = 0.0f;
         for (int note = 0; note < 16; ++note) {
-            start = composer.nextNoteStart(note / 4, instrument.time, 0.0, start, duration, note % 4, 1);
+            start = composer.nextNoteStart(note / 4, instrument.time, 0.0, start, duration, note % 4);
             if (start < 0.0f) break;
             duration = composer.noteDuration(note % 4);
             composer.notePitch(note % 4);

@@ -127,13 +127,6 @@ void ChannelRack::setSampleRate(float rate) {
     lastSampleRate = rate;
 }
 
-void ChannelRack::setTempo(float tempo) {
-    if (tempo == lastTempo) return;
-    for (auto& c : channels)
-        if (c) c->setTempo(tempo);
-    lastTempo = tempo;
-}
-
 void ChannelRack::setAcceptNotes(int instrument, bool flag) {
     if (InstrumentChannel* c = channel(instrument)) c->setAcceptNotes(flag);
 }

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "sound/InstrumentChannel.h"
+#include "sound/PlayerChannels.h"
 
-class ChannelRack {
+class ChannelRack : public PlayerChannels {
 public:
     // Builds channelCount channels; index firstIndex is channel 0's parameter 0 and
     // each channel parameter takes indexStride indices (its low and high value).
@@ -20,7 +21,7 @@ public:
     ChannelRack(std::vector<std::unique_ptr<InstrumentChannel>> channels, int firstIndex, int indexStride);
     ChannelRack(const ChannelRack&) = delete;
     ChannelRack& operator=(const ChannelRack&) = delete;
-    ~ChannelRack();
+    ~ChannelRack() override;
 
     int channelCount() const { return static_cast<int>(channels.size()); }
 
@@ -45,12 +46,12 @@ public:
     int sampleChoiceIndex();
     int rangeIndex(int which);
 
-    // outputs holds two pointers per channel.
-    void process(float** inputs, float** outputs, int32_t frames);
-    void noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length);
-    void reset();
-    void setSampleRate(float rate);
-    void setTempo(float tempo);
+    // PlayerChannels
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length) override;
+    void reset() override;
+    void setSampleRate(float rate) override;
+
     void setAcceptNotes(int instrument, bool flag);
 
     bool setSampleFile(int instrument, int slot, const char* path);
@@ -108,6 +109,5 @@ private:
     int indexStride;
     int paramsPerChannel;
     float lastSampleRate = 44100.0f;
-    float lastTempo = 120.0f;
     std::vector<uint8_t> setupSection;
 };

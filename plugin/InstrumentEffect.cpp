@@ -30,7 +30,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
       rack(std::move(channelRack)) {
     const int x = rack ? rack->getParameterCount() : 0;
 
-    player = std::make_unique<Player>(this);
+    player = std::make_unique<Player>(this, kInstrumentCount, instrumentOn.data());
     programs = std::make_unique<ProgramRecord>(numParams);
     params.assign(numParams, 0.0f);
 
@@ -50,7 +50,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
     composer = std::make_unique<Composer>(kInstrumentCount, rangesPerInstrument, kPairStride,
                                           kComposerBlockSize, rangeBlocks.data(), kScaleSize,
                                           lowestNoteOffset, noteTableSize, scaleBlocks.data(), kRhythmSteps,
-                                          kBarCount, rhythmBlocks.data(), noteTableSize, lowestNoteOffset);
+                                          kBarCount, rhythmBlocks.data());
     composer->setSpareParameter(&params[2]);
     composer->setModeParameter(&params[0]);
 
@@ -60,13 +60,11 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
     else
         editorMissing = true;
     setEditor(instrumentEditor);
-    composer->setEditor(instrumentEditor);
+    composer->setPhraseBarListener(this);
 
-    player->init(kGlobalCount, kInstrumentCount, x, kPairStride, scaleBase, kScaleSize, rhythmBase,
-                 kRhythmSteps, kBarCount, params.data(), instrumentOn.data());
     player->setComposer(composer.get());
-    player->setRack(rack.get());
-    player->setNoteLog(&playedNotes);
+    player->setChannels(rack.get());
+    player->setNoteListener(&playedNotes);
 
     if (host) {
         setNumInputs(0);
@@ -97,6 +95,13 @@ InstrumentEffect::~InstrumentEffect() {
     player.reset();
     params.clear();
     programs.reset();
+}
+
+// The editor takes the bar as a pseudo-parameter: instrument plus a hundredth per phrase bar.
+void InstrumentEffect::phraseBarPlayed(int instrument, int phraseBar) {
+    if (instrumentEditor)
+        instrumentEditor->setParameter(InstrumentEditor::kPhraseBarIndex,
+                                       static_cast<float>(instrument) + static_cast<float>(phraseBar) * 0.0100001f);
 }
 
 bool InstrumentEffect::instrumentIsOn(int instrument) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/PhraseBarListener.h"
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
@@ -24,7 +25,7 @@ class Composer;
 class InstrumentEditor;
 class Player;
 
-class InstrumentEffect : public AudioEffectX {
+class InstrumentEffect : public AudioEffectX, public PhraseBarListener {
 public:
     static constexpr int kInstrumentCount = 4;
     static constexpr int kGlobalCount = 3;
@@ -88,6 +89,9 @@ public:
     void recomposeBar(int instrument, int bar);
     void storeRackData();
 
+    // PhraseBarListener: handed on to the editor (audio thread).
+    void phraseBarPlayed(int instrument, int phraseBar) override;
+
     // Every host-facing operation holds the engine lock itself; block processing
     // takes it once per block with this.
     EngineLock::Guard lockEngine() { return engineLock.holdQuietly(); }
@@ -118,6 +122,8 @@ private:
     // Constraints of a sound-range index; answers the value to report to the host.
     float applySoundRange(int32_t index, float value);
     void applyComposerSetting(int32_t index);
+    // Name of a scale, rhythm or bar parameter.
+    void scaleOrRhythmName(int32_t index, char* text) const;
     int rangeIndexOf(int instrument, int channelParameter) const;
     // Renders a playing block cut at the MIDI events that fall due inside it.
     void renderTriggered(float** inputs, float** outputs, int32_t frames);

@@ -5,9 +5,9 @@
 
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
-#include "plugin/InstrumentEffect.h"
 #include "platform/UnitValue.h"
-#include "sound/Player.h"
+#include "platform/vst/HostText.h"
+#include "plugin/InstrumentEffect.h"
 
 namespace {
 
@@ -132,7 +132,24 @@ void InstrumentEffect::getParameterName(int32_t index, char* text) {
         std::snprintf(text, kParamTextSize, kComposerSettingNames[(index - composerBase) % kComposerBlockSize],
                       (index - composerBase) / kComposerBlockSize);
     else
-        player->parameterName(index, text);
+        scaleOrRhythmName(index, text);
+}
+
+void InstrumentEffect::scaleOrRhythmName(int32_t index, char* text) const {
+    // Formatted whole first: two full-width numbers need more than the host's text size.
+    char name[48];
+    constexpr int kRhythmBlockSize = kRhythmSteps + kBarCount;
+    if (index >= rhythmBase) {
+        const int q = (index - rhythmBase) / kRhythmBlockSize, r = (index - rhythmBase) % kRhythmBlockSize;
+        if (r < kRhythmSteps)
+            std::snprintf(name, sizeof name, "%d)rthm%d", q, r);
+        else
+            std::snprintf(name, sizeof name, "%d)bar%d", q, r - kRhythmSteps);
+    } else {
+        const int q = (index - scaleBase) / kScaleSize, r = (index - scaleBase) % kScaleSize;
+        std::snprintf(name, sizeof name, "%d)scale%d", q, r);
+    }
+    hostText::copy(text, name, kParamTextSize);
 }
 
 void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/vst/VstAbi.h"
+#include "sound/PlayedNoteListener.h"
 
 // One played note as the vendor call hands it out (a plain record, host byte order).
 struct PlayedNote {
@@ -17,12 +18,16 @@ struct PlayedNote {
     int32_t reserved;
 };
 
-class PlayedNoteLog {
+class PlayedNoteLog : public PlayedNoteListener {
 public:
     static constexpr int kCapacity = 8192;
     // Vendor-specific call: index = this code, value = room in the buffer (notes),
     // ptr = PlayedNote buffer; answers the number of notes moved into it, oldest first.
     static constexpr int32_t kTakeCall = vst::fourCC('B', 'r', 'N', 't');
+
+    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples) override {
+        add({instrument, noteIndex, startSample, lengthSamples, 0});
+    }
 
     void add(const PlayedNote& note) {
         ring[static_cast<size_t>(written % kCapacity)] = note;

@@ -46,7 +46,6 @@ void InstrumentChannel::setSampleRate(float rate) {
     reverb.setSampleRate(r);
 }
 
-void InstrumentChannel::setTempo(float) {}
 int InstrumentChannel::lowestNoteOffset() { return kLowestNoteOffset; }
 int InstrumentChannel::sampleChoiceIndex() { return kSampleChoice; }
 int InstrumentChannel::getParameterCount() { return kParameterCount; }

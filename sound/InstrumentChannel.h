@@ -59,7 +59,6 @@ public:
 
     virtual int noteTableSize();
     virtual void setSampleRate(float rate);
-    virtual void setTempo(float tempo);
     virtual int lowestNoteOffset();
     // The sample-setup record; the bytes stay valid until the next call.
     virtual void getSampleSetup(const uint8_t** data, int32_t* size);

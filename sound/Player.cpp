@@ -1,14 +1,13 @@
 #include "sound/Player.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "composer/HostTiming.h"
 #include "composer/NoteSource.h"
 #include "platform/vst/AudioEffectX.h"
-#include "platform/vst/HostText.h"
-#include "plugin/ChannelRack.h"
-#include "plugin/PlayedNoteLog.h"
+#include "sound/InstrumentChannel.h"
+#include "sound/PlayedNoteListener.h"
+#include "sound/PlayerChannels.h"
 
 namespace {
 
@@ -20,29 +19,14 @@ int32_t toSamples(double value) {
     return static_cast<int32_t>(value > kLimit ? kLimit : value < -kLimit ? -kLimit : value);
 }
 
-
 }  // namespace
 
-Player::Player(AudioEffectX* host) : host(host) {}
-
-void Player::init(int globals, int instruments, int perChannel, int stride, int scaleFirst, int scaleCount,
-                  int rhythmFirst, int steps, int bars, float* values, uint8_t* onFlags) {
-    globalCount = globals;
-    instrumentCount = instruments;
-    paramsPerChannel = perChannel;
-    pairStride = stride;
-    scaleBase = scaleFirst;
-    scaleSize = scaleCount;
-    rhythmBase = rhythmFirst;
-    rhythmSteps = steps;
-    barCount = bars;
-    params = values;
-    instrumentOn = onFlags;
-    pendingStart.assign(instruments > 0 ? instruments : 0, -1.0f);
-    lastDuration.assign(instruments > 0 ? instruments : 0, 0.0f);
-}
-
-
+Player::Player(AudioEffectX* host, int instruments, const uint8_t* onFlags)
+    : host(host),
+      instrumentCount(instruments > 0 ? instruments : 0),
+      instrumentOn(onFlags),
+      pendingStart(instrumentCount, -1.0f),
+      lastDuration(instrumentCount, 0.0f) {}
 
 const vst::VstTimeInfo* Player::timeInfo() const {
     return host ? host->getTimeInfo(kAllTimeFields) : nullptr;
@@ -60,12 +44,11 @@ void Player::render(float** inputs, float** outputs, int32_t frames, bool play) 
     } else {
         resyncPending = true;
     }
-    if (play && usable && !pendingStart.empty() && rack && composer) {
-        rack->setSampleRate(static_cast<float>(time.sampleRate));
-        rack->setTempo(static_cast<float>(time.tempo));
+    if (play && usable && !pendingStart.empty() && channels && composer) {
+        channels->setSampleRate(static_cast<float>(time.sampleRate));
         scheduleNotes(time, frames);
     }
-    if (rack) rack->process(inputs, outputs, frames);
+    if (channels) channels->process(inputs, outputs, frames);
     renderedSamples += frames;
     barPosition += frames;
     if (barPosition > barLength) {
@@ -81,7 +64,7 @@ void Player::scheduleNotes(const vst::VstTimeInfo& time, int32_t frames) {
         for (int notes = 0; start < pieceLength && notes < kMaxNotesPerPiece; ++notes) {
             if (!instrumentOn[i]) break;
             if (start == -1.0f) start = 0.0f;
-            start = composer->nextNoteStart(barIndex, time, barPosition, start, lastDuration[i], i, 1);
+            start = composer->nextNoteStart(barIndex, time, barPosition, start, lastDuration[i], i);
             if (!(start >= 0.0f)) {
                 if (std::isnan(start)) start = -1.0f;
                 break;
@@ -91,9 +74,10 @@ void Player::scheduleNotes(const vst::VstTimeInfo& time, int32_t frames) {
             const float pitch = composer->notePitch(i);
             const float* sound = composer->noteSound(i);
             // A start beyond the piece is handed over now; the channel counts it down.
-            rack->noteOn(i, toSamples(start), sound, pitch, length);
-            if (noteLog)
-                noteLog->add({i, InstrumentChannel::noteIndexOf(pitch), renderedSamples + toSamples(start), length, 0});
+            channels->noteOn(i, toSamples(start), sound, pitch, length);
+            if (noteListener)
+                noteListener->notePlayed(i, InstrumentChannel::noteIndexOf(pitch), renderedSamples + toSamples(start),
+                                         length);
             lastDuration[i] = duration;
         }
         start -= pieceLength;
@@ -112,7 +96,7 @@ void Player::syncToTransport(const vst::VstTimeInfo& time) {
 void Player::reset(bool resetChannels) {
     for (float& start : pendingStart) start = -1.0f;
     if (composer) composer->restart();
-    if (resetChannels && rack) rack->reset();
+    if (resetChannels && channels) channels->reset();
     barPosition = 0.0;
     const vst::VstTimeInfo* info = timeInfo();
     if (!info) return;
@@ -145,23 +129,4 @@ void Player::prefill() {
 void Player::recomposeBar(int instrument, int bar) {
     const vst::VstTimeInfo* info = timeInfo();
     if (info && composer) composer->recomposePhraseBar(instrument, bar, *info);
-}
-
-void Player::parameterName(int index, char* text) const {
-    // Formatted whole first: two full-width numbers need more than kNameSize.
-    char name[48];
-    const int blockSize = rhythmSteps + barCount;
-    if (scaleSize == 0 || blockSize == 0) {
-        std::snprintf(name, sizeof name, "error");
-    } else if (index >= rhythmBase) {
-        const int q = (index - rhythmBase) / blockSize, r = (index - rhythmBase) % blockSize;
-        if (r < rhythmSteps)
-            std::snprintf(name, sizeof name, "%d)rthm%d", q, r);
-        else
-            std::snprintf(name, sizeof name, "%d)bar%d", q, r - rhythmSteps);
-    } else {
-        const int q = (index - scaleBase) / scaleSize, r = (index - scaleBase) % scaleSize;
-        std::snprintf(name, sizeof name, "%d)scale%d", q, r);
-    }
-    hostText::copy(text, name, kNameSize);
 }

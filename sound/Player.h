@@ -10,9 +10,9 @@
 #include "platform/vst/VstAbi.h"
 
 class AudioEffectX;
-class ChannelRack;
 class NoteSource;
-class PlayedNoteLog;
+class PlayedNoteListener;
+class PlayerChannels;
 
 class Player {
 public:
@@ -20,18 +20,16 @@ public:
     // composer answers; a channel holds far fewer pending notes anyway.
     static constexpr int kMaxNotesPerPiece = 256;
 
-    // host: where the time information comes from.
-    explicit Player(AudioEffectX* host);
+    // host: where the time information comes from; instrumentOn: one flag per
+    // instrument, nonzero while it may start notes (read at every note).
+    Player(AudioEffectX* host, int instrumentCount, const uint8_t* instrumentOn);
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    void init(int globalCount, int instrumentCount, int paramsPerChannel, int pairStride, int scaleBase,
-              int scaleSize, int rhythmBase, int rhythmSteps, int barCount, float* params,
-              uint8_t* instrumentOn);
     void setComposer(NoteSource* source) { composer = source; }
-    void setRack(ChannelRack* channels) { rack = channels; }
-    // Where every note handed to a channel is also written down (none: not kept).
-    void setNoteLog(PlayedNoteLog* log) { noteLog = log; }
+    void setChannels(PlayerChannels* driven) { channels = driven; }
+    // Told of every note handed to a channel (none: nobody is told).
+    void setNoteListener(PlayedNoteListener* listener) { noteListener = listener; }
 
     // Renders one piece into the eight outputs (already positioned at the piece).
     // Notes start only while play is true.
@@ -43,9 +41,6 @@ public:
     void onTransportChange();
     void prefill();
     void recomposeBar(int instrument, int bar);
-    // Writes the name of a scale, rhythm or bar parameter into text (kNameSize bytes).
-    void parameterName(int index, char* text) const;
-    static constexpr int kNameSize = 24;
 
     int32_t currentBar() const { return barIndex; }
     double positionInBar() const { return barPosition; }
@@ -57,20 +52,11 @@ private:
 
     AudioEffectX* host;
     NoteSource* composer = nullptr;
-    ChannelRack* rack = nullptr;
-    PlayedNoteLog* noteLog = nullptr;
-    int64_t renderedSamples = 0;  // since construction, for the note log
-    int globalCount = 0;
-    int instrumentCount = 0;
-    int paramsPerChannel = 0;
-    int pairStride = 0;
-    int scaleBase = 0;
-    int scaleSize = 0;
-    int rhythmBase = 0;
-    int rhythmSteps = 0;
-    int barCount = 0;
-    float* params = nullptr;
-    uint8_t* instrumentOn = nullptr;
+    PlayerChannels* channels = nullptr;
+    PlayedNoteListener* noteListener = nullptr;
+    int64_t renderedSamples = 0;  // since construction, for the note listener
+    int instrumentCount;
+    const uint8_t* instrumentOn;
     std::vector<float> pendingStart;
     std::vector<float> lastDuration;
     double barPosition = 0.0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "composer/Composer.h"
-#include "editor/InstrumentEditor.h"
+#include "composer/PhraseBarListener.h"
 
 namespace rig {
 
@@ -26,13 +26,12 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
-class RecordingEditor : public InstrumentEditor {
+class RecordingBarListener : public PhraseBarListener {
 public:
-    RecordingEditor() : InstrumentEditor(nullptr) {}
-    void setParameter(int index, float value) override { calls.push_back({index, value}); }
+    void phraseBarPlayed(int instrument, int phraseBar) override { calls.push_back({instrument, phraseBar}); }
     struct Call {
-        int index;
-        float value;
+        int instrument;
+        int phraseBar;
     };
     std::vector<Call> calls;
 };
@@ -57,7 +56,7 @@ struct ComposerRig {
             for (int s = 0; s < 16; ++s) barWeight(i, s, 0.2f);
         }
         composer = std::make_unique<Composer>(kInstruments, 2 * kX, 2, 20, rangeBlocks, 12, -48, 96,
-                                              scaleBlocks, 16, 16, rhythmBlocks, 96, -48);
+                                              scaleBlocks, 16, 16, rhythmBlocks);
         composer->setModeParameter(&params[0]);
         composer->setSpareParameter(&params[2]);
         if (seeded) composer->setSeed(seed);
@@ -90,7 +89,7 @@ struct ComposerRig {
 
     float start(double posInBar, float previousStart = 0.0f, float previousDuration = 0.0f, int i = 0,
                 int bar = 0) {
-        return composer->nextNoteStart(bar, time, posInBar, previousStart, previousDuration, i, 1);
+        return composer->nextNoteStart(bar, time, posInBar, previousStart, previousDuration, i);
     }
     // Places the first note at the block start so that the continuation rule runs next.
     void placeFirstNote(int i = 0) {
@@ -118,7 +117,7 @@ struct ComposerRig {
             while (track.pending < B) {
                 if (track.pending == -1.0f) track.pending = 0.0f;
                 track.pending = composer->nextNoteStart(track.bar, time, track.position, track.pending,
-                                                        track.lastDuration, i, 1);
+                                                        track.lastDuration, i);
                 if (track.pending < 0.0f) break;
                 Note n;
                 n.bar = track.bar;

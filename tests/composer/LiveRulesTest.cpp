@@ -270,8 +270,8 @@ TEST(Sound, ValuesLieInsideEachParametersRange) {
 
 TEST(Editor, NotifiedWithTheInstrumentAtEveryBarCrossing) {
     ComposerRig r;
-    RecordingEditor editor;
-    r.composer->setEditor(&editor);
+    RecordingBarListener editor;
+    r.composer->setPhraseBarListener(&editor);
     r.barWeights(2, 0.0f);
     r.barWeight(2, 0, 1.0f);
     r.onlyDuration(2, 0);  // whole bars
@@ -279,8 +279,8 @@ TEST(Editor, NotifiedWithTheInstrumentAtEveryBarCrossing) {
     ASSERT_GE(notes.size(), 4u);
     ASSERT_EQ(editor.calls.size(), notes.size());
     for (const auto& call : editor.calls) {
-        EXPECT_EQ(call.index, 15000);
-        EXPECT_EQ(call.value, 2.0f);
+        EXPECT_EQ(call.instrument, 2);
+        EXPECT_EQ(call.phraseBar, 0);
     }
 }
 

@@ -390,8 +390,8 @@ TEST(Looping, RewriteChancesWriteInventedPitchAndSoundIntoThePhrase) {
 
 TEST(Looping, EditorIsToldThePhraseBarPlayed) {
     ComposerRig r(12);
-    RecordingEditor editor;
-    r.composer->setEditor(&editor);
+    RecordingBarListener editor;
+    r.composer->setPhraseBarListener(&editor);
     r.barWeights(1, 0.0f);
     r.barWeight(1, 0, 1.0f);
     r.onlyDuration(1, 0);  // a note on every bar start
@@ -401,8 +401,8 @@ TEST(Looping, EditorIsToldThePhraseBarPlayed) {
     r.play(1, 4);
     ASSERT_GE(editor.calls.size(), 4u);
     for (const auto& call : editor.calls) {
-        EXPECT_EQ(call.index, 15000);
-        EXPECT_EQ(call.value, 1.0f + 2 * 0.0100001f);
+        EXPECT_EQ(call.instrument, 1);
+        EXPECT_EQ(call.phraseBar, 2);
     }
     r.setMode(true);  // Replay tells nothing
     editor.calls.clear();

@@ -43,8 +43,8 @@ struct ScriptedComposer : NoteSource {
         int instrument;
     };
 
-    float nextNoteStart(int bar, vst::VstTimeInfo, double posInBar, float previousStart, float, int instrument,
-                        int) override {
+    float nextNoteStart(int bar, vst::VstTimeInfo, double posInBar, float previousStart, float,
+                        int instrument) override {
         asks.push_back({bar, posInBar, previousStart, instrument});
         auto& script = starts[instrument];
         if (script.empty()) return -1.0f;
@@ -97,12 +97,11 @@ inline std::unique_ptr<ChannelRack> recordingRack(std::vector<RecordingChannel*>
 }
 
 struct PlayerRig {
-    PlayerRig() : player(&host) {
+    PlayerRig() : player(&host, 4, instrumentOn) {
         rack = recordingRack(channels);
         instrumentOn[0] = 1;
-        player.init(3, 4, 38, 2, 387, 12, 435, 16, 16, params.data(), instrumentOn);
         player.setComposer(&composer);
-        player.setRack(rack.get());
+        player.setChannels(rack.get());
     }
 
     void render(int frames, bool play = true) {
@@ -114,7 +113,6 @@ struct PlayerRig {
 
     TimeHost host;
     ScriptedComposer composer;
-    std::vector<float> params = std::vector<float>(563, 0.0f);
     uint8_t instrumentOn[4] = {0, 0, 0, 0};
     std::unique_ptr<ChannelRack> rack;
     std::vector<RecordingChannel*> channels;

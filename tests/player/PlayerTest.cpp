@@ -199,7 +199,7 @@ TEST(Player, TransportChangeResetsUnlessPlayingOn) {
 TEST(Player, WritesEveryNoteHandedOverIntoTheLog) {
     PlayerRig rig;
     PlayedNoteLog log;
-    rig.player.setNoteLog(&log);
+    rig.player.setNoteListener(&log);
     rig.composer.starts[0] = {10.0f, 300.0f};
     rig.render(256);
     rig.composer.starts[0] = {100.0f};

@@ -68,18 +68,11 @@ TEST(ChannelRack, ChannelZeroAnswersForTheInstrument) {
     EXPECT_FALSE(empty.setParameter(3, 0.5f));
 }
 
-TEST(ChannelRack, RateAndTempoReachTheChannelsOnlyWhenTheyChange) {
+TEST(ChannelRack, RateReachesTheChannelsOnlyWhenItChanges) {
     WatchedRack w;
     w.rack->setSampleRate(44100.0f);
-    w.rack->setTempo(120.0f);
-    for (int k = 0; k < 3; ++k) {
-        w.rack->setSampleRate(48000.0f);
-        w.rack->setTempo(90.0f);
-    }
-    for (auto* c : w.channels) {
-        EXPECT_EQ(c->rates, std::vector<float>{48000.0f});
-        EXPECT_EQ(c->tempos, std::vector<float>{90.0f});
-    }
+    for (int k = 0; k < 3; ++k) w.rack->setSampleRate(48000.0f);
+    for (auto* c : w.channels) EXPECT_EQ(c->rates, std::vector<float>{48000.0f});
 }
 
 TEST(ChannelRack, DirectoryReachesEveryChannel) {

@@ -7,7 +7,6 @@
 #include "WatchedChannel.h"
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
-#include "sound/Player.h"
 
 namespace {
 
@@ -85,6 +84,15 @@ TEST_F(Instrument, EditorHearsEveryChangeAndTheNoteRange) {
     EXPECT_EQ(editor->lastParameterValue(), 0.5f);
 }
 
+TEST_F(Instrument, EditorHearsThePhraseBarAsPseudoParameter) {
+    InstrumentEditor* editor = effect->getInstrumentEditor();
+    effect->phraseBarPlayed(1, 3);
+    EXPECT_EQ(editor->lastParameterIndex(), 15000);
+    EXPECT_EQ(editor->lastParameterValue(), 1.0f + 3 * 0.0100001f);
+    effect->phraseBarPlayed(2, 0);
+    EXPECT_EQ(editor->lastParameterValue(), 2.0f);
+}
+
 TEST_F(Instrument, EditorShowsOnlyTheFirstMessage) {
     InstrumentEditor* editor = effect->getInstrumentEditor();
     editor->showMessage("VST Host not compatible");
@@ -122,17 +130,6 @@ TEST(InstrumentConstruction, WithoutHostTheDescriptorIsLeftBare) {
     EXPECT_EQ(effect.getAeffect()->numParams, 563);
     EXPECT_EQ(effect.getAeffect()->uniqueID, 0);
     EXPECT_EQ(effect.getParameter(1), 1.0f);
-}
-
-TEST(PlayerNames, LayoutWithoutScaleOrRhythmNamesAnError) {
-    Player player(nullptr);
-    char text[Player::kNameSize];
-    player.init(3, 4, 38, 2, 387, 0, 435, 16, 16, nullptr, nullptr);
-    player.parameterName(400, text);
-    EXPECT_STREQ(text, "error");
-    player.init(3, 4, 38, 2, 387, 12, 435, 0, 0, nullptr, nullptr);
-    player.parameterName(500, text);
-    EXPECT_STREQ(text, "error");
 }
 
 namespace {

@@ -12,7 +12,6 @@ public:
     explicit WatchedChannel(int id) : id(id), setup(id + 1, static_cast<uint8_t>(id)) {}
 
     void setSampleRate(float rate) override { rates.push_back(rate); }
-    void setTempo(float tempo) override { tempos.push_back(tempo); }
     void setDirectory(const char* path) override { directory = path ? path : "(null)"; }
     void getParameterDisplay(int index, char* text) override { std::snprintf(text, 24, "ch%d p%d", id, index); }
     void getSampleSetup(const uint8_t** data, int32_t* size) override {
@@ -26,7 +25,7 @@ public:
 
     int id;
     std::vector<uint8_t> setup;  // id + 1 bytes of value id
-    std::vector<float> rates, tempos;
+    std::vector<float> rates;
     std::string directory;
     // Each setSampleSetup call; a call without data shows as the single byte 0xEE.
     mutable std::vector<std::vector<uint8_t>> received;
