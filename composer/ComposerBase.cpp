@@ -24,8 +24,6 @@ constexpr int kStartSlotLimit = 1024;
 // weight 0.01 with probability 0.98^1024, about 1e-9.
 constexpr int kRestPassLimit = 1024;
 
-// A bar length beyond this (13 hours at 44.1 kHz) cannot be turned into int32 note lengths.
-
 // Pitch class (0 = C) of pitch index 0; an offset of -48 makes it A (9).
 int pitchClassOfLowestNote(int lowestNoteOffset) {
     const int pitchClass = lowestNoteOffset % 12 - 3;

@@ -71,19 +71,18 @@ void ChannelRack::getParameterName(int index, char* text, float value) {
 }
 
 void ChannelRack::getParameterDisplay(int index, char* text, float) {
-    clearText(text);
-    if (!text || index < firstIndex || channels.empty()) return;
-    const Mapping m = map(index);
-    if (InstrumentChannel* c = channel(std::min(m.channel, channelCount() - 1)))
-        c->getParameterDisplay(m.parameter, text);
+    channelText(index, text, &InstrumentChannel::getParameterDisplay);
 }
 
 void ChannelRack::getParameterLabel(int index, char* text, float) {
+    channelText(index, text, &InstrumentChannel::getParameterLabel);
+}
+
+void ChannelRack::channelText(int index, char* text, void (InstrumentChannel::*ask)(int, char*)) {
     clearText(text);
     if (!text || index < firstIndex || channels.empty()) return;
     const Mapping m = map(index);
-    if (InstrumentChannel* c = channel(std::min(m.channel, channelCount() - 1)))
-        c->getParameterLabel(m.parameter, text);
+    if (InstrumentChannel* c = channel(std::min(m.channel, channelCount() - 1))) (c->*ask)(m.parameter, text);
 }
 
 int ChannelRack::noteTableSize() {

@@ -103,6 +103,8 @@ public:
 private:
     InstrumentChannel* channel(int instrument) const;
     InstrumentChannel* slotOwner(int instrument, int slot) const;
+    // Display or label text, asked of the channel (limited to the last one).
+    void channelText(int index, char* text, void (InstrumentChannel::*ask)(int, char*));
 
     std::vector<std::unique_ptr<InstrumentChannel>> channels;
     int firstIndex;

@@ -8,6 +8,7 @@
 #include "platform/UnitValue.h"
 #include "platform/vst/HostText.h"
 #include "plugin/InstrumentEffect.h"
+#include "sound/SoundParameter.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr int kMidiIndex = 1;
 constexpr int kSpareIndex = 2;
 
 // Channel parameters whose low and high values always span exactly 0.5.
-constexpr int kSweepTrigger = 11;
-constexpr int kFirstReserved = 16;
+constexpr int kSweepTrigger = soundParameter::kSweepTrigger;
+constexpr int kFirstReserved = soundParameter::kFirstReserved;
 
 // Composer block slots with a meaning of their own in the map.
 constexpr int kRangeLo = 0;

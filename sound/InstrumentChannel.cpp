@@ -19,6 +19,17 @@ const char* const kParameterNames[InstrumentChannel::kParameterCount] = {
     "---",
     "Feedback", "Damping", "RoomSize", "Early Reflections", "Width", "Mix level"};
 
+// VoiceFilter's settings.
+namespace filterSetting {
+constexpr int kCutoff = 0;
+constexpr int kResonance = 1;
+constexpr int kQ = 2;
+constexpr int kMix = 3;
+}  // namespace filterSetting
+
+// The reverb's mix level, below which the reverb is skipped.
+constexpr int kReverbMixSetting = soundParameter::kReverbMix - soundParameter::kFirstReverb;
+
 }  // namespace
 
 InstrumentChannel::InstrumentChannel() {
@@ -51,11 +62,12 @@ int InstrumentChannel::sampleChoiceIndex() { return kSampleChoice; }
 int InstrumentChannel::getParameterCount() { return kParameterCount; }
 
 bool InstrumentChannel::setParameter(int index, float value) {
-    if (index >= 16 && index < 23) return index != 16;
-    if (index >= 23 && index < 31) return chorus.setParameter(index - 23, value);
-    if (index == 31) return false;
-    if (index >= 32) {
-        reverb.setParameter(index - 32, value);
+    using namespace soundParameter;
+    if (index >= kFirstReserved && index <= kLastReserved) return index != kFirstReserved;
+    if (index >= kFirstChorus && index <= kLastChorus) return chorus.setParameter(index - kFirstChorus, value);
+    if (index == kSampleChoice) return false;
+    if (index >= kFirstReverb) {
+        reverb.setParameter(index - kFirstReverb, value);
         return true;
     }
     return false;
@@ -74,8 +86,8 @@ void InstrumentChannel::getParameterName(int index, char* text, float value) {
 }
 
 int InstrumentChannel::rangeIndex(int which) {
-    if (which == 0) return 2 * 15;
-    if (which == 1) return 2 * 12;
+    if (which == 0) return 2 * soundParameter::kPan;
+    if (which == 1) return 2 * soundParameter::kResonance;
     return -1;
 }
 
@@ -196,7 +208,8 @@ void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, 
         note.pitch = pitch;
         // Half the note length, less attack and decay (given in seconds), is the hold.
         const int32_t hold = static_cast<int32_t>(length * 0.5) -
-                             static_cast<int32_t>((note.sound[5] + note.sound[4]) * 1000.0);
+                             static_cast<int32_t>((note.sound[soundParameter::kDecay] +
+                                                   note.sound[soundParameter::kAttack]) * 1000.0);
         note.hold = hold < 0 ? 0 : hold;
         if (offset >= 0) ++pendingUsed;
         return;
@@ -232,7 +245,7 @@ void InstrumentChannel::process(float**, float** outputs, int32_t frames) {
             outR[n] = flushDenormal(outR[n]) + chorus.outR;
         }
     }
-    if (reverb.getParameter(5) > 0.05f) reverb.process(outL, outR, outL, outR, frames, 1);
+    if (reverb.getParameter(kReverbMixSetting) > 0.05f) reverb.process(outL, outR, outL, outR, frames, 1);
 }
 
 void InstrumentChannel::renderVoices() {
@@ -240,7 +253,7 @@ void InstrumentChannel::renderVoices() {
         const int v = active[i];
         float s = synthOn[v] ? voices[v].nextSample() : 0.0f;
         if (sampleOn[v]) s += sampleValue(v);
-        filters[v].setParameter(0, sweeps[v].step());
+        filters[v].setParameter(filterSetting::kCutoff, sweeps[v].step());
         const float y = filters[v].process(s);
         if (std::fabs(y) < 1e-5f) ++silentRun[v];
         else silentRun[v] = 0;
@@ -276,21 +289,22 @@ void InstrumentChannel::startPending(PendingNote& note) {
 }
 
 void InstrumentChannel::setupVoice(int v, const PendingNote& note) {
+    using namespace soundParameter;
     const float* p = note.sound;
     const float f = noteTable[noteIndexOf(note.pitch)];
 
     SynthVoice& voice = voices[v];
     voice.setFrequency(f);
-    voice.setLevels(p[0], p[1], p[2], p[3]);
-    voice.setupEnvelope(p[4] * 1000.0f, p[5] * 1000.0f, p[6], static_cast<float>(note.hold),
-                        p[7] * 1000.0f);
+    voice.setLevels(p[kSine], p[kSaw], p[kTriangle], p[kSquare]);
+    voice.setupEnvelope(p[kAttack] * 1000.0f, p[kDecay] * 1000.0f, p[kSustain], static_cast<float>(note.hold),
+                        p[kRelease] * 1000.0f);
     voice.start();
-    voice.pan = p[15];
+    voice.pan = p[kPan];
 
-    filters[v].setParameter(1, p[12]);
-    filters[v].setParameter(2, p[13]);
-    filters[v].setParameter(3, p[14]);
-    sweeps[v].setup(p[8], p[9], p[10], p[11]);
+    filters[v].setParameter(filterSetting::kResonance, p[kResonance]);
+    filters[v].setParameter(filterSetting::kQ, p[kQ]);
+    filters[v].setParameter(filterSetting::kMix, p[kFilterMix]);
+    sweeps[v].setup(p[kSweepStart], p[kSweepEnd], p[kSweepTime], p[kSweepTrigger]);
     startSample(v, p[kSampleChoice], f);
 }
 

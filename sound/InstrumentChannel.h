@@ -16,13 +16,14 @@
 #include "sound/SampleData.h"
 #include "sound/SampleSet.h"
 #include "sound/SampleSetupRecord.h"
+#include "sound/SoundParameter.h"
 #include "sound/StereoChorus.h"
 #include "sound/SynthVoice.h"
 #include "sound/VoiceFilter.h"
 
 class InstrumentChannel {
 public:
-    static constexpr int kParameterCount = 38;
+    static constexpr int kParameterCount = soundParameter::kCount;
     static constexpr int kNoteCount = 96;
     // The note a normalized pitch plays; a pitch of 1.0 or beyond (or NaN) stays inside the table.
     static int noteIndexOf(float pitch) {
@@ -30,7 +31,7 @@ public:
         return !(scaled > 0.0f) ? 0 : scaled < kNoteCount ? static_cast<int>(scaled) : kNoteCount - 1;
     }
     static constexpr int kLowestNoteOffset = -48;
-    static constexpr int kSampleChoice = 31;
+    static constexpr int kSampleChoice = soundParameter::kSampleChoice;
     static constexpr int kSlotCount = 4;
     static constexpr int kVoiceCount = 24;
     static constexpr int kPendingCount = 24;
@@ -96,7 +97,8 @@ public:
     float getSampleGain(int slot);
     int getSampleStatus(int slot);
     void setAcceptNotes(bool flag);
-    // 30 for which = 0 (the pan pair), 24 for which = 1 (the first filter pair), else -1.
+    // Range index (twice the parameter) of the pan pair for which = 0, of the
+    // resonance pair for which = 1, else -1.
     int rangeIndex(int which);
 
     static constexpr int kNameLength = 24;

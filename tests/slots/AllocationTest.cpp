@@ -2,29 +2,9 @@
 // audio thread waits for or holds the engine lock.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "SlotChannel.h"
+#include "common/AllocationCounter.h"
 #include "plugin/ChannelRack.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The loaded plug-in shares these, so its nothrow allocations must pair with them too.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace slots {
 namespace {
@@ -49,13 +29,13 @@ TEST(Allocation, ApplyingAndPlayingSamplesAllocateNothing) {
         std::optional<ChannelRack::PreparedSetup> prepared = rack.prepareSampleSetup(setup.data(), size);
         ASSERT_TRUE(prepared);
 
-        const long before = allocations;
+        const long before = allocationCounter::count();
         rack.applySampleFile(*file);
         rack.setSampleEnabled(1, 0, 0);
         for (int k = 0; k < 30; ++k) rack.noteOn(0, k * 5, sound.data(), 0.5f, 20000);
         for (int piece = 0; piece < 10; ++piece) rack.process(nullptr, outputs, 256);
         rack.applySampleSetup(*prepared);
-        EXPECT_EQ(allocations - before, 0) << path;
+        EXPECT_EQ(allocationCounter::count() - before, 0) << path;
     }
 }
 

@@ -1,25 +1,11 @@
 // The audio-thread operations of a channel allocate nothing, rate changes included.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "sound/InstrumentChannel.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -31,14 +17,14 @@ TEST(AudioThread, NotesRenderingAndRateChangesAllocateNothing) {
     std::vector<float> left(256), right(256);
     float* outputs[2] = {left.data(), right.data()};
 
-    const long before = allocations;
+    const long before = allocationCounter::count();
     for (float rate : {44100.0f, 48000.0f, 192000.0f, 400000.0f, 22050.0f, 44100.0f}) {
         channel->setSampleRate(rate);
         for (int k = 0; k < 30; ++k) channel->noteOn(k * 7, sound.data(), 0.5f, 20000);
         for (int piece = 0; piece < 20; ++piece) channel->process(nullptr, outputs, 256);
         channel->reset();
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocationCounter::count() - before, 0);
 }
 
 }  // namespace
