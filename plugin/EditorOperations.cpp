@@ -6,8 +6,7 @@
 #include "sound/Player.h"
 
 void InstrumentEffect::getParameterLayout(ParameterLayout& layout) const {
-    layout = ParameterLayout{kGlobalCount, scaleBase,   composerBase,      rhythmBase,   kInstrumentCount,
-                             rangesPerInstrument, kComposerBlockSize, kScaleSize, kRhythmSteps, kBarCount};
+    layout = this->layout;
 }
 
 // The editor stores the setup itself by enabling the slot once the load is known.

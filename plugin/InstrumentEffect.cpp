@@ -18,39 +18,33 @@ constexpr size_t kReportsPerParameter = 16;
 
 }  // namespace
 
-int32_t InstrumentEffect::paramCountFor(ChannelRack* rack) {
-    const int x = rack ? rack->getParameterCount() : 0;
-    return 8 * x + 259;
+ParameterLayout InstrumentEffect::layoutFor(ChannelRack* rack) {
+    return ParameterLayout::forSoundParameters(rack ? rack->getParameterCount() : 0);
 }
 
 InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<ChannelRack> channelRack)
-    : AudioEffectX(host, 1, paramCountFor(channelRack.get())),
+    : AudioEffectX(host, 1, layoutFor(channelRack.get()).parameterCount()),
       engineLock(kReportsPerParameter * static_cast<size_t>(numParams),
                  [this](int32_t index, float value) { callHost(vst::audioMasterAutomate, index, 0, nullptr, value); }),
-      rack(std::move(channelRack)) {
-    const int x = rack ? rack->getParameterCount() : 0;
-
+      rack(std::move(channelRack)),
+      layout(layoutFor(rack.get())) {
     player = std::make_unique<Player>(this, kInstrumentCount, instrumentOn.data());
     programs = std::make_unique<ProgramRecord>(numParams);
     params.assign(numParams, 0.0f);
 
-    rangesPerInstrument = 2 * x;
-    composerBase = 8 * x + 3;
-    scaleBase = 8 * x + 83;
-    rhythmBase = 8 * x + 131;
     for (int i = 0; i < kInstrumentCount; ++i) {
-        rangeBlocks[i] = params.data() + kGlobalCount + rangesPerInstrument * i;
-        rhythmBlocks[i] = params.data() + rhythmBase + (kRhythmSteps + kBarCount) * i;
-        scaleBlocks[i] = params.data() + scaleBase + kScaleSize * i;
+        rangeBlocks[i] = params.data() + layout.rangeBlock(i);
+        rhythmBlocks[i] = params.data() + layout.rhythmBlock(i);
+        scaleBlocks[i] = params.data() + layout.scaleBlock(i);
     }
 
     const int noteTableSize = rack ? rack->noteTableSize() : 0;
     const int lowestNoteOffset = rack ? rack->lowestNoteOffset() : 0;
 
-    composer = std::make_unique<Composer>(kInstrumentCount, rangesPerInstrument, kPairStride,
-                                          kComposerBlockSize, rangeBlocks.data(), kScaleSize,
-                                          lowestNoteOffset, noteTableSize, scaleBlocks.data(), kRhythmSteps,
-                                          kBarCount, rhythmBlocks.data());
+    composer = std::make_unique<Composer>(kInstrumentCount, layout.rangesPerInstrument, ParameterLayout::kPairSize,
+                                          layout.composerBlockSize, rangeBlocks.data(), layout.scaleSize,
+                                          lowestNoteOffset, noteTableSize, scaleBlocks.data(), layout.rhythmSteps,
+                                          layout.barCount, rhythmBlocks.data());
     composer->setSpareParameter(&params[2]);
     composer->setModeParameter(&params[0]);
 
@@ -106,10 +100,6 @@ void InstrumentEffect::phraseBarPlayed(int instrument, int phraseBar) {
 
 bool InstrumentEffect::instrumentIsOn(int instrument) const {
     return instrument >= 0 && instrument < kInstrumentCount && instrumentOn[instrument] != 0;
-}
-
-int InstrumentEffect::rangeIndexOf(int instrument, int offset) const {
-    return kGlobalCount + rangesPerInstrument * instrument + offset;
 }
 
 void InstrumentEffect::resume() { wantEvents(1); }

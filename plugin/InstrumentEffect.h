@@ -27,13 +27,7 @@ class Player;
 
 class InstrumentEffect : public AudioEffectX, public PhraseBarListener {
 public:
-    static constexpr int kInstrumentCount = 4;
-    static constexpr int kGlobalCount = 3;
-    static constexpr int kPairStride = 2;
-    static constexpr int kComposerBlockSize = 20;
-    static constexpr int kScaleSize = 12;
-    static constexpr int kRhythmSteps = 16;
-    static constexpr int kBarCount = 16;
+    static constexpr int kInstrumentCount = ParameterLayout::kInstrumentCount;
     static constexpr int kOutputCount = 8;
     static constexpr int32_t kUniqueId = vst::fourCC('K', 'T', 'Z', '1');
     // Vendor-specific call that seeds the composer: index = this code, value = seed.
@@ -104,7 +98,7 @@ public:
     bool instrumentIsOn(int instrument) const;
 
 private:
-    static int32_t paramCountFor(ChannelRack* rack);
+    static ParameterLayout layoutFor(ChannelRack* rack);
     void writeFactoryDefaults();
     // The plug-in directory is asked of the host before the engine lock is taken,
     // and only until one is known; the channels look for missing sample files below it.
@@ -124,7 +118,6 @@ private:
     void applyComposerSetting(int32_t index);
     // Name of a scale, rhythm or bar parameter.
     void scaleOrRhythmName(int32_t index, char* text) const;
-    int rangeIndexOf(int instrument, int channelParameter) const;
     // Renders a playing block cut at the MIDI events that fall due inside it.
     void renderTriggered(float** inputs, float** outputs, int32_t frames);
 
@@ -133,10 +126,7 @@ private:
     std::unique_ptr<ChannelRack> rack;
     std::vector<float> params;
     std::unique_ptr<ProgramRecord> programs;
-    int32_t scaleBase = 0;
-    int32_t composerBase = 0;
-    int32_t rhythmBase = 0;
-    int32_t rangesPerInstrument = 0;
+    const ParameterLayout layout;
     std::array<float*, kInstrumentCount> rangeBlocks{};
     std::array<float*, kInstrumentCount> rhythmBlocks{};
     std::array<float*, kInstrumentCount> scaleBlocks{};

@@ -26,7 +26,7 @@ constexpr int kRangeHi = 1;
 constexpr int kInstrumentOn = 14;
 constexpr int kLastComposerSetting = 13;
 
-const char* const kComposerSettingNames[InstrumentEffect::kComposerBlockSize] = {
+const char* const kComposerSettingNames[ParameterLayout::kComposerBlockSize] = {
     "%d)rangeLo",   "%d)rangeHi",  "%d)repeatProb", "%d)newPitch", "%d)rewritePitch",
     "%d)newSound",  "%d)rewriteSound", "%d)barMask1", "%d)barMask2", "%d)not used",
     "%d)not used",  "%d)not used", "%d)not used",   "%d)not used", "%d)inst.On",
@@ -58,14 +58,14 @@ void InstrumentEffect::setParameter(int32_t index, float value) {
         params[index] = value;
     } else {
         params[index] = value;
-        if (index < composerBase) {
+        if (index < layout.composerBase) {
             reported = applySoundRange(index, value);
-        } else if (index < scaleBase) {
+        } else if (index < layout.scaleBase) {
             applyComposerSetting(index);
-        } else if (index < rhythmBase) {
-            composer->scaleChanged((index - scaleBase) / kScaleSize);
+        } else if (index < layout.rhythmBase) {
+            composer->scaleChanged((index - layout.scaleBase) / layout.scaleSize);
         } else {
-            composer->rhythmBlockChanged((index - rhythmBase) / (kRhythmSteps + kBarCount));
+            composer->rhythmBlockChanged((index - layout.rhythmBase) / layout.rhythmBlockSize());
         }
     }
 
@@ -74,7 +74,7 @@ void InstrumentEffect::setParameter(int32_t index, float value) {
 }
 
 float InstrumentEffect::applySoundRange(int32_t index, float value) {
-    const int r = (index - kGlobalCount) % rangesPerInstrument;
+    const int r = (index - layout.globalCount) % layout.rangesPerInstrument;
     const bool low = r % 2 == 0;
     const int partner = low ? index + 1 : index - 1;
 
@@ -102,8 +102,8 @@ float InstrumentEffect::applySoundRange(int32_t index, float value) {
 }
 
 void InstrumentEffect::applyComposerSetting(int32_t index) {
-    const int q = (index - composerBase) / kComposerBlockSize;
-    const int r = (index - composerBase) % kComposerBlockSize;
+    const int q = (index - layout.composerBase) / layout.composerBlockSize;
+    const int r = (index - layout.composerBase) % layout.composerBlockSize;
     if (r == kInstrumentOn) {
         const bool on = params[index] > 0.5f;
         instrumentOn[q] = on ? 1 : 0;
@@ -127,11 +127,12 @@ void InstrumentEffect::getParameterName(int32_t index, char* text) {
         std::snprintf(text, kParamTextSize, "MIDI");
     else if (index == kSpareIndex)
         std::snprintf(text, kParamTextSize, "not used");
-    else if (index < composerBase)
+    else if (index < layout.composerBase)
         rack->getParameterName(index, text, params[index]);
-    else if (index < scaleBase)
-        std::snprintf(text, kParamTextSize, kComposerSettingNames[(index - composerBase) % kComposerBlockSize],
-                      (index - composerBase) / kComposerBlockSize);
+    else if (index < layout.scaleBase)
+        std::snprintf(text, kParamTextSize,
+                      kComposerSettingNames[(index - layout.composerBase) % layout.composerBlockSize],
+                      (index - layout.composerBase) / layout.composerBlockSize);
     else
         scaleOrRhythmName(index, text);
 }
@@ -139,15 +140,15 @@ void InstrumentEffect::getParameterName(int32_t index, char* text) {
 void InstrumentEffect::scaleOrRhythmName(int32_t index, char* text) const {
     // Formatted whole first: two full-width numbers need more than the host's text size.
     char name[48];
-    constexpr int kRhythmBlockSize = kRhythmSteps + kBarCount;
-    if (index >= rhythmBase) {
-        const int q = (index - rhythmBase) / kRhythmBlockSize, r = (index - rhythmBase) % kRhythmBlockSize;
-        if (r < kRhythmSteps)
+    if (index >= layout.rhythmBase) {
+        const int block = layout.rhythmBlockSize();
+        const int q = (index - layout.rhythmBase) / block, r = (index - layout.rhythmBase) % block;
+        if (r < layout.rhythmSteps)
             std::snprintf(name, sizeof name, "%d)rthm%d", q, r);
         else
-            std::snprintf(name, sizeof name, "%d)bar%d", q, r - kRhythmSteps);
+            std::snprintf(name, sizeof name, "%d)bar%d", q, r - layout.rhythmSteps);
     } else {
-        const int q = (index - scaleBase) / kScaleSize, r = (index - scaleBase) % kScaleSize;
+        const int q = (index - layout.scaleBase) / layout.scaleSize, r = (index - layout.scaleBase) % layout.scaleSize;
         std::snprintf(name, sizeof name, "%d)scale%d", q, r);
     }
     hostText::copy(text, name, kParamTextSize);
@@ -164,7 +165,7 @@ void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {
         std::snprintf(text, kParamTextSize, "%s", value <= 0.5f ? "--ON--" : "--OFF--");
     else if (index == kSpareIndex)
         std::snprintf(text, kParamTextSize, "---");
-    else if (index < scaleBase)
+    else if (index < layout.scaleBase)
         rack->getParameterDisplay(index, text, value);
     else
         std::snprintf(text, kParamTextSize, "%d", static_cast<int>(value * 100.0f));
@@ -172,9 +173,9 @@ void InstrumentEffect::getParameterDisplay(int32_t index, char* text) {
 
 void InstrumentEffect::getParameterLabel(int32_t index, char* text) {
     text[0] = '\0';
-    if (index < kGlobalCount || index >= numParams) return;
+    if (index < layout.globalCount || index >= numParams) return;
     const auto held = engineLock.hold();
-    if (index < scaleBase)
+    if (index < layout.scaleBase)
         rack->getParameterLabel(index, text, params[index]);
     else
         std::snprintf(text, kParamTextSize, "%%");

@@ -5,15 +5,16 @@
 
 #include "plugin/ChannelRack.h"
 #include "plugin/InstrumentEffect.h"
+#include "plugin/ParameterLayout.h"
 
 extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback host);
 extern "C" __attribute__((visibility("default"))) vst::AEffect* brunavelLegacyMain(vst::HostCallback host) __asm__("main");
 
 namespace {
 
-constexpr int kChannelCount = 4;
-constexpr int kFirstRackIndex = 3;
-constexpr int kRackIndexStride = 2;
+constexpr int kChannelCount = ParameterLayout::kInstrumentCount;
+constexpr int kFirstRackIndex = ParameterLayout::kGlobalCount;
+constexpr int kRackIndexStride = ParameterLayout::kPairSize;
 
 }  // namespace
 

@@ -21,16 +21,16 @@ void InstrumentEffect::writeFactoryDefaults() {
     const int panHigh = rack->rangeIndex(0) + 1;
     const int mixHigh = rack->rangeIndex(1) + 5;
     values[1] = 0.99f;
-    values[composerBase + 14] = 0.99f;
+    values[layout.composerBlock(0) + 14] = 0.99f;
     for (int i = 0; i < kInstrumentCount; ++i) {
-        values[rangeIndexOf(i, panHigh)] = 0.99f;
-        values[rangeIndexOf(i, mixHigh)] = 0.99f;
-        values[scaleBase + kScaleSize * i] = 0.99f;
-        values[composerBase + kComposerBlockSize * i] = 0.28f;
-        values[composerBase + kComposerBlockSize * i + 1] = 0.64f;
-        const int block = rhythmBase + (kRhythmSteps + kBarCount) * i;
+        values[layout.rangeBlock(i) + panHigh] = 0.99f;
+        values[layout.rangeBlock(i) + mixHigh] = 0.99f;
+        values[layout.scaleBlock(i)] = 0.99f;
+        values[layout.composerBlock(i)] = 0.28f;
+        values[layout.composerBlock(i) + 1] = 0.64f;
+        const int block = layout.rhythmBlock(i);
         values[block + 12] = 1.0f;
-        for (int b = 0; b < kBarCount; ++b) values[block + kRhythmSteps + b] = 0.2f;
+        for (int b = 0; b < layout.barCount; ++b) values[block + layout.rhythmSteps + b] = 0.2f;
     }
 }
 
@@ -82,8 +82,8 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
     // Every sample of a set stays reachable after a load, whatever the program holds.
     const int sampleChoice = 2 * rack->sampleChoiceIndex();
     for (int i = 0; i < kInstrumentCount; ++i) {
-        params[rangeIndexOf(i, sampleChoice)] = 0.0f;
-        params[rangeIndexOf(i, sampleChoice + 1)] = 1.0f;
+        params[layout.rangeBlock(i) + sampleChoice] = 0.0f;
+        params[layout.rangeBlock(i) + sampleChoice + 1] = 1.0f;
     }
 }
 
