@@ -15,20 +15,21 @@ constexpr int kPhraseBars = 6;
 constexpr int kRepeatedDecisions = 3;
 // Starts past kRepeatedDecisions, so the first decision chooses.
 constexpr int kCounterStart = 5000;
+// The bar mask setting scaled to six bits, one per phrase bar.
+constexpr int kMaskScale = 64;
 
 }  // namespace
 
 struct Composer::LiveOnly {
-    LiveOnly(Composer& c, int i) : c(c), i(i), repeatProb(c.repeatProb[i]), looping(c.looping[i]) {
-        c.repeatProb[i] = 0.0f;
-        c.looping[i] = false;
+    explicit LiveOnly(InstrumentState& s) : s(s), repeatProb(s.repeatProb), looping(s.looping) {
+        s.repeatProb = 0.0f;
+        s.looping = false;
     }
     ~LiveOnly() {
-        c.repeatProb[i] = repeatProb;
-        c.looping[i] = looping;
+        s.repeatProb = repeatProb;
+        s.looping = looping;
     }
-    Composer& c;
-    int i;
+    InstrumentState& s;
     float repeatProb;
     bool looping;
 };
@@ -39,35 +40,12 @@ Composer::Composer(int instrumentCount, int rangeBlockSize, int rangeStride, int
     : ComposerBase(instrumentCount, rangeBlockSize, rangeStride, composerBlockSize, rangeBlocks,
                    scaleSize, lowestNoteOffset, pitchCount, scaleBlocks, durationCount, barSlotCount,
                    rhythmBlocks),
-      eventBar(instrumentCount, 0.0f),
-      eventOffset(instrumentCount, 0.0f),
-      eventDuration(instrumentCount, 0.0f),
-      eventPitch(instrumentCount, 0.0f),
+      state(instrumentCount, InstrumentState{.loopCounter = kCounterStart}),
       scratchSound(soundParameterCount, 0.0f),
       pool(soundParameterCount, kEventsPerSlab),
       recording(pool, instrumentCount, soundParameterCount, kInitialBar),
       phraseA(pool, this, kPhraseBars, instrumentCount, soundParameterCount, kInitialBar),
-      phraseB(pool, this, kPhraseBars, instrumentCount, soundParameterCount, kInitialBar),
-      loopBar(instrumentCount, 0),
-      loopCounter(instrumentCount, kCounterStart),
-      looping(instrumentCount, false),
-      repeatProb(instrumentCount, 0.0f),
-      spareSlot9(instrumentCount, 0.0f),
-      newPitch(instrumentCount, 0.0f),
-      rewritePitch(instrumentCount, 0.0f),
-      barMask1(instrumentCount, 0.0f),
-      barMask2(instrumentCount, 0.0f),
-      newSound(instrumentCount, 0.0f),
-      rewriteSound(instrumentCount, 0.0f),
-      pitchHistory(static_cast<size_t>(instrumentCount) * historyLength, 0.0f),
-      historyWrite(instrumentCount, 0),
-      historyFull(instrumentCount, false),
-      echoProbability(instrumentCount, 0.0f),
-      echoLagLimit(instrumentCount, 0.0f),
-      echoCountLimit(instrumentCount, 0.0f),
-      echoLag(instrumentCount, 0),
-      echoRemaining(instrumentCount, 0),
-      armed(instrumentCount, true) {}
+      phraseB(pool, this, kPhraseBars, instrumentCount, soundParameterCount, kInitialBar) {}
 
 Composer::~Composer() = default;
 
@@ -77,21 +55,21 @@ void Composer::setPhraseBarListener(PhraseBarListener* listener) { barListener =
 
 void Composer::setComposerParameter(int instrument, int setting, float value) {
     if (!isInstrument(instrument)) return;
+    InstrumentState& s = state[instrument];
+    // Slots 8 (barMask2), 9 and 11 are kept in the program only.
     switch (setting + 2) {
     case 2:
-        repeatProb[instrument] = value;
+        s.repeatProb = value;
         if (value > 0.01f) decideLoopBar(instrument, true);
         break;
-    case 3: newPitch[instrument] = value; break;
-    case 4: rewritePitch[instrument] = value; break;
-    case 5: newSound[instrument] = value; break;
-    case 6: rewriteSound[instrument] = value; break;
-    case 7: barMask1[instrument] = value; break;
-    case 8: barMask2[instrument] = value; break;
-    case 9: spareSlot9[instrument] = value; break;
-    case 10: echoProbability[instrument] = value; break;
-    case 12: echoLagLimit[instrument] = value; break;
-    case 13: echoCountLimit[instrument] = value; break;
+    case 3: s.newPitch = value; break;
+    case 4: s.rewritePitch = value; break;
+    case 5: s.newSound = value; break;
+    case 6: s.rewriteSound = value; break;
+    case 7: s.barMask = value; break;
+    case 10: s.echoProbability = value; break;
+    case 12: s.echoLagLimit = value; break;
+    case 13: s.echoCountLimit = value; break;
     default: break;
     }
 }
@@ -100,6 +78,7 @@ float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, f
                               float previousDuration, int instrument) {
     if (!acceptRequest(time, posInBar, previousStart, previousDuration, instrument)) return -1.0f;
     const int i = instrument;
+    InstrumentState& s = state[i];
     const double S = samplesInBar;
     recording.setSamplesPerBar(static_cast<float>(S));
     phrase->setSamplesPerBar(static_cast<float>(S));
@@ -110,26 +89,26 @@ float Composer::nextNoteStart(int bar, vst::VstTimeInfo time, double posInBar, f
     // firstNote and interrupted belong to the stream.
     float t = ComposerBase::nextNoteStart(bar, time, posInBar, previousStart, previousDuration, i);
     const bool crossing = t + posInBar >= S || t + posInBar == 0.0;
-    eventBar[i] = static_cast<float>(bar);
-    eventOffset[i] = static_cast<float>(posInBar);
+    s.eventBar = static_cast<float>(bar);
+    s.eventOffset = static_cast<float>(posInBar);
     if (!crossing) {
-        armed[i] = true;
-    } else if (armed[i] && !looping[i]) {
+        s.armed = true;
+    } else if (s.armed && !s.looping) {
         const int b = decideLoopBar(i, true);
-        if (looping[i]) phrase->jumpToBar(b, i);
-        armed[i] = false;
+        if (s.looping) phrase->jumpToBar(b, i);
+        s.armed = false;
     }
-    if (looping[i]) {
+    if (s.looping) {
         t = phrase->timeToNext(bar, posInBar, i);
-        if (!looping[i]) armed[i] = false;
+        if (!s.looping) s.armed = false;
         if (crossing) reportPhraseBar(i, phrase->currentBar(i) + 1);
     } else if (crossing) {
         reportPhraseBar(i, 0);
     }
-    eventOffset[i] += t;
-    if (eventOffset[i] >= S) {
-        eventOffset[i] -= static_cast<float>(S);
-        eventBar[i] += 1.0f;
+    s.eventOffset += t;
+    if (s.eventOffset >= S) {
+        s.eventOffset -= static_cast<float>(S);
+        s.eventBar += 1.0f;
     }
     return t;
 }
@@ -140,46 +119,48 @@ void Composer::reportPhraseBar(int instrument, int phraseBar) {
 
 float Composer::noteDuration(int instrument) {
     if (replaying()) return recording.currentDuration(instrument);
-    return eventDuration[instrument] =
-               looping[instrument] ? phrase->currentDuration(instrument) : ComposerBase::noteDuration(instrument);
+    return state[instrument].eventDuration =
+               state[instrument].looping ? phrase->currentDuration(instrument) : ComposerBase::noteDuration(instrument);
 }
 
 float Composer::restDuration(int instrument) {
     // A phrase note of no length would never let the rest passes move on.
-    if (looping[instrument] && phrase->currentDuration(instrument) > 0.0f)
+    if (state[instrument].looping && phrase->currentDuration(instrument) > 0.0f)
         return phrase->currentDuration(instrument);
     return ComposerBase::noteDuration(instrument);
 }
 
 float Composer::notePitch(int instrument) {
     const int i = instrument;
+    InstrumentState& s = state[i];
     if (replaying()) return recording.currentPitch(i);
     float p;
-    if (looping[i] && unitDraw() > newPitch[i]) {
+    if (s.looping && unitDraw() > s.newPitch) {
         p = phrasePitch(i, phrase->currentPitch(i));
     } else {
         p = echoCheck(i) ? echoPitch(i) : ComposerBase::notePitch(i);
         // Stored as the draw that gives this pitch back; where none can (an echo from
         // outside the range band), as the pitch itself, as phrases always kept it.
-        if (looping[i] && unitDraw() < rewritePitch[i]) {
+        if (s.looping && unitDraw() < s.rewritePitch) {
             float draw;
             phrase->setCurrentPitch(i, drawForPitch(i, p, draw) ? draw : p);
         }
     }
-    eventPitch[i] = p;
+    s.eventPitch = p;
     pushHistory(i, p);
     return p;
 }
 
 float* Composer::noteSound(int instrument) {
     const int i = instrument;
+    InstrumentState& s = state[i];
     if (replaying()) {
         float* stored = recording.takeSound(i);
         return stored != nullptr ? stored : scratchSound.data();
     }
-    float* stored = looping[i] ? phrase->takeSound(i) : nullptr;
+    float* stored = s.looping ? phrase->takeSound(i) : nullptr;
     float* sound = stored != nullptr ? phraseNoteSound(i, stored) : ComposerBase::noteSound(i);
-    recording.record(i, eventBar[i], eventOffset[i], eventPitch[i], eventDuration[i], sound);
+    recording.record(i, s.eventBar, s.eventOffset, s.eventPitch, s.eventDuration, sound);
     return sound;
 }
 
@@ -189,68 +170,74 @@ float* Composer::phraseNoteSound(int instrument, float* stored) {
     const int i = instrument;
     std::copy(stored, stored + soundParameterCount, scratchSound.begin());
     for (int j = 0; j < soundParameterCount; ++j) {
-        if (unitDraw() < newSound[i]) scratchSound[j] = soundValue(i, j);
-        if (unitDraw() < rewriteSound[i]) stored[j] = scratchSound[j];
+        if (unitDraw() < state[i].newSound) scratchSound[j] = soundValue(i, j);
+        if (unitDraw() < state[i].rewriteSound) stored[j] = scratchSound[j];
     }
     return scratchSound.data();
 }
 
 void Composer::pushHistory(int instrument, float pitch) {
-    int& write = historyWrite[instrument];
-    pitchHistory[static_cast<size_t>(instrument) * historyLength + write] = pitch;
-    if (++write == historyLength) {
+    InstrumentState& s = state[instrument];
+    int& write = s.historyWrite;
+    s.pitchHistory[write] = pitch;
+    if (++write == kHistoryLength) {
         write = 0;
-        historyFull[instrument] = true;
+        s.historyFull = true;
     }
 }
 
 bool Composer::echoCheck(int instrument) {
-    if (!historyFull[instrument]) return false;
-    if (echoRemaining[instrument] > 0) return true;
-    if (!(unitDraw() < echoProbability[instrument])) return false;
-    const float lag = static_cast<float>(draw()) * echoLagLimit[instrument] * 0.00030517f;
+    InstrumentState& s = state[instrument];
+    if (!s.historyFull) return false;
+    if (s.echoRemaining > 0) return true;
+    if (!(unitDraw() < s.echoProbability)) return false;
+    const float lag = static_cast<float>(draw()) * s.echoLagLimit * 0.00030517f;
     // Lags beyond the ring (limits above 1.0 from a host) repeat its oldest pitch.
-    echoLag[instrument] = lag >= 2.0f ? (lag < historyLength - 1 ? static_cast<int>(lag) : historyLength - 1) : 2;
-    echoRemaining[instrument] = echoLag[instrument];
+    s.echoLag = lag >= 2.0f ? (lag < kHistoryLength - 1 ? static_cast<int>(lag) : kHistoryLength - 1) : 2;
+    s.echoRemaining = s.echoLag;
     return true;
 }
 
 float Composer::echoPitch(int instrument) {
-    echoRemaining[instrument] -= 1;
-    int k = historyWrite[instrument] - echoLag[instrument];
-    if (k < 0) k += historyLength;
-    return pitchHistory[static_cast<size_t>(instrument) * historyLength + k];
+    InstrumentState& s = state[instrument];
+    s.echoRemaining -= 1;
+    int k = s.historyWrite - s.echoLag;
+    if (k < 0) k += kHistoryLength;
+    return s.pitchHistory[k];
 }
 
 void Composer::restart() {
     recording.rewind();
     phrase->rewindToCurrentBars();
-    std::fill(loopBar.begin(), loopBar.end(), 0);
-    std::fill(loopCounter.begin(), loopCounter.end(), kCounterStart);
+    for (InstrumentState& s : state) {
+        s.loopBar = 0;
+        s.loopCounter = kCounterStart;
+    }
     ComposerBase::restart();
 }
 
 int Composer::decideLoopBar(int instrument, bool decide) {
     const int i = instrument;
-    if (!decide) return loopBar[i];
-    looping[i] = unitDraw() < repeatProb[i];
-    if (loopCounter[i] < kRepeatedDecisions) {
-        loopCounter[i] += 1;
-        return loopBar[i];
+    InstrumentState& s = state[i];
+    if (!decide) return s.loopBar;
+    s.looping = unitDraw() < s.repeatProb;
+    if (s.loopCounter < kRepeatedDecisions) {
+        s.loopCounter += 1;
+        return s.loopBar;
     }
     const float u = unitDraw();
     // Bar k may loop when bit 32 >> k of the mask is set.
-    const int mask = static_cast<int>(std::floor(static_cast<float>(maskScale) * unitValue(barMask1[i])));
+    const int mask = static_cast<int>(std::floor(static_cast<float>(kMaskScale) * unitValue(s.barMask)));
     int allowed[kPhraseBars];
     int count = 0;
     for (int k = 0; k < kPhraseBars; ++k)
-        if (mask & ((maskScale >> 1) >> k)) allowed[count++] = k;
-    loopBar[i] = count > 0 ? allowed[std::min(count - 1, static_cast<int>(static_cast<float>(count) * u))] : 0;
-    loopCounter[i] = 0;
-    return loopBar[i];
+        if (mask & ((kMaskScale >> 1) >> k)) allowed[count++] = k;
+    s.loopBar = count > 0 ? allowed[std::min(count - 1, static_cast<int>(static_cast<float>(count) * u))] : 0;
+    s.loopCounter = 0;
+    return s.loopBar;
 }
 
-bool Composer::loopCounterRunning(int instrument) { return loopCounter[instrument] != 0; }
+bool Composer::loopCounterRunning(int instrument) { return state[instrument].loopCounter != 0; }
 
 Composer::Draft Composer::draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
                                    float previousDuration) {
@@ -271,7 +258,7 @@ void Composer::composePhrase(vst::VstTimeInfo time) {
     time.samplePos = 0.0;
     time.ppqPos = 0.0;
     for (int i = 0; i < instrumentCount; ++i) {
-        const LiveOnly live(*this, i);
+        const LiveOnly live(state[i]);
         int last = -1, barNumber = 0;
         float previousStart = 0.0f, previousDuration = 0.0f;
         for (;;) {
@@ -306,7 +293,7 @@ void Composer::recomposePhraseBar(int instrument, int bar, vst::VstTimeInfo time
     if (!phrase->isComplete()) composePhrase(time);
     if (!phrase->isComplete() || !updateTiming(time)) return;
     const double S = samplesInBar;
-    const LiveOnly live(*this, i);
+    const LiveOnly live(state[i]);
     time.samplePos = 0.0;
     time.ppqPos = 0.0;
     float previousStart = 0.0f, previousDuration = 0.0f;

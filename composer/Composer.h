@@ -3,6 +3,7 @@
 // or Replay mode (the recording).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,7 +57,7 @@ public:
     // For inspection by tests and tools.
     const EventList& recordingList() const { return recording; }
     const PhraseMemory& phraseMemory() const { return *phrase; }
-    bool isLooping(int instrument) const { return looping[instrument]; }
+    bool isLooping(int instrument) const { return state[instrument].looping; }
 
 protected:
     float restDuration(int instrument) override;
@@ -81,9 +82,40 @@ private:
     Draft draftNote(int instrument, int bar, const vst::VstTimeInfo& time, float previousStart,
                     float previousDuration);
 
+    static constexpr int kHistoryLength = 10;
+    // What the composer keeps of one instrument between notes.
+    struct InstrumentState {
+        // The note being composed, as the recording takes it.
+        float eventBar = 0.0f;
+        float eventOffset = 0.0f;
+        float eventDuration = 0.0f;
+        float eventPitch = 0.0f;
+        // Looping over the phrase.
+        int loopBar = 0;
+        int loopCounter;
+        bool looping = false;
+        bool armed = true;  // a bar crossing may start a loop
+        // Settings of the composer block.
+        float repeatProb = 0.0f;
+        float newPitch = 0.0f;
+        float rewritePitch = 0.0f;
+        float newSound = 0.0f;
+        float rewriteSound = 0.0f;
+        float barMask = 0.0f;
+        float echoProbability = 0.0f;
+        float echoLagLimit = 0.0f;
+        float echoCountLimit = 0.0f;
+        // Echo: a ring of the last pitches and the echo under way.
+        std::array<float, kHistoryLength> pitchHistory{};
+        int historyWrite = 0;
+        bool historyFull = false;
+        int echoLag = 0;
+        int echoRemaining = 0;
+    };
+
     float* spareParam = nullptr;
     float* modeParam = nullptr;
-    std::vector<float> eventBar, eventOffset, eventDuration, eventPitch;
+    std::vector<InstrumentState> state;
     std::vector<float> scratchSound;
     NoteEventPool pool;
     EventList recording;
@@ -92,17 +124,5 @@ private:
     PhraseMemory phraseA, phraseB;
     PhraseMemory* phrase = &phraseA;
     PhraseMemory* spare = &phraseB;
-    std::vector<int> loopBar, loopCounter;
-    std::vector<bool> looping;
-    std::vector<float> repeatProb, spareSlot9, newPitch, rewritePitch, barMask1, barMask2, newSound,
-        rewriteSound;
-    int historyLength = 10;
-    int maskScale = 64;
-    std::vector<float> pitchHistory;  // historyLength per instrument
-    std::vector<int> historyWrite;
-    std::vector<bool> historyFull;
-    std::vector<float> echoProbability, echoLagLimit, echoCountLimit;
-    std::vector<int> echoLag, echoRemaining;
     PhraseBarListener* barListener = nullptr;
-    std::vector<bool> armed;
 };
