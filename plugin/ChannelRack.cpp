@@ -153,11 +153,11 @@ const char* ChannelRack::getSampleFile(int instrument, int slot) {
     return c ? c->getSampleFile(slot) : "";
 }
 
-void ChannelRack::setSampleEnabled(int enabled, int slot, int instrument) {
-    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleEnabled(enabled, slot);
+void ChannelRack::setSampleEnabled(int instrument, int slot, int enabled) {
+    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleEnabled(slot, enabled);
 }
 
-int ChannelRack::getSampleEnabled(int slot, int instrument) {
+int ChannelRack::getSampleEnabled(int instrument, int slot) {
     InstrumentChannel* c = slotOwner(instrument, slot);
     return c ? c->getSampleEnabled(slot) : 0;
 }
@@ -171,16 +171,16 @@ float ChannelRack::getSamplePitch(int instrument, int slot) {
     return c ? c->getSamplePitch(slot) : 0.0f;
 }
 
-void ChannelRack::setSampleGain(float value, int slot, int instrument) {
-    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleGain(value, slot);
+void ChannelRack::setSampleGain(int instrument, int slot, float value) {
+    if (InstrumentChannel* c = slotOwner(instrument, slot)) c->setSampleGain(slot, value);
 }
 
-float ChannelRack::getSampleGain(int slot, int instrument) {
+float ChannelRack::getSampleGain(int instrument, int slot) {
     InstrumentChannel* c = slotOwner(instrument, slot);
     return c ? c->getSampleGain(slot) : 0.0f;
 }
 
-int ChannelRack::getSampleStatus(int slot, int instrument) {
+int ChannelRack::getSampleStatus(int instrument, int slot) {
     InstrumentChannel* c = slotOwner(instrument, slot);
     return c ? c->getSampleStatus(slot) : kStatusFailed;
 }

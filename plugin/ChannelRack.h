@@ -54,16 +54,18 @@ public:
 
     void setAcceptNotes(int instrument, bool flag);
 
+    // Slot operations take the instrument, the slot, then the value (unlike the
+    // editor operations of InstrumentEffect, whose orders are the editor's contract).
     bool setSampleFile(int instrument, int slot, const char* path);
     const char* getSampleFile(int instrument, int slot);
-    void setSampleEnabled(int enabled, int slot, int instrument);
-    int getSampleEnabled(int slot, int instrument);
+    void setSampleEnabled(int instrument, int slot, int enabled);
+    int getSampleEnabled(int instrument, int slot);
     void setSamplePitch(int instrument, int slot, float value);
     float getSamplePitch(int instrument, int slot);
-    void setSampleGain(float value, int slot, int instrument);
-    float getSampleGain(int slot, int instrument);
+    void setSampleGain(int instrument, int slot, float value);
+    float getSampleGain(int instrument, int slot);
     // The slot's load status; an unknown slot reports a failed load.
-    int getSampleStatus(int slot, int instrument);
+    int getSampleStatus(int instrument, int slot);
     void setDirectory(const char* path);
 
     static constexpr int kStatusFailed = InstrumentChannel::kStatusFailed;

@@ -26,13 +26,13 @@ std::string InstrumentEffect::getSampleFile(int instrument, int slot) {
 
 void InstrumentEffect::setSampleEnabled(int enabled, int slot, int instrument) {
     const auto held = engineLock.hold();
-    rack->setSampleEnabled(enabled, slot, instrument);
+    rack->setSampleEnabled(instrument, slot, enabled);
     storeRackData();
 }
 
 int InstrumentEffect::getSampleEnabled(int slot, int instrument) {
     const auto held = engineLock.hold();
-    return rack->getSampleEnabled(slot, instrument);
+    return rack->getSampleEnabled(instrument, slot);
 }
 
 void InstrumentEffect::setSamplePitch(int instrument, int slot, float value) {
@@ -48,18 +48,18 @@ float InstrumentEffect::getSamplePitch(int instrument, int slot) {
 
 void InstrumentEffect::setSampleGain(float value, int slot, int instrument) {
     const auto held = engineLock.hold();
-    rack->setSampleGain(value, slot, instrument);
+    rack->setSampleGain(instrument, slot, value);
     storeRackData();
 }
 
 float InstrumentEffect::getSampleGain(int slot, int instrument) {
     const auto held = engineLock.hold();
-    return rack->getSampleGain(slot, instrument);
+    return rack->getSampleGain(instrument, slot);
 }
 
 int InstrumentEffect::getSampleStatus(int slot, int instrument) {
     const auto held = engineLock.hold();
-    return rack->getSampleStatus(slot, instrument);
+    return rack->getSampleStatus(instrument, slot);
 }
 
 void InstrumentEffect::prefill() {

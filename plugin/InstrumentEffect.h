@@ -69,6 +69,9 @@ public:
 
     // What the editor calls besides the parameters. Instrument and slot numbers
     // outside 0..3 reach no channel. Sample settings are stored into the program.
+    // The argument orders of the sample-slot operations are the editor's contract
+    // and differ from call to call (enabled and gain come first, the instrument
+    // last); everything below these takes instrument, slot, value.
     void getParameterLayout(ParameterLayout& layout) const;
     bool loadSampleFile(int instrument, int slot, const char* path);
     std::string getSampleFile(int instrument, int slot);

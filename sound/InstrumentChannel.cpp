@@ -176,7 +176,7 @@ const char* InstrumentChannel::getSampleFile(int slot) {
     return slot >= 0 && slot < kSlotCount ? sampleFiles[slot].c_str() : "";
 }
 
-void InstrumentChannel::setSampleEnabled(int enabled, int slot) {
+void InstrumentChannel::setSampleEnabled(int slot, int enabled) {
     for (SampleSet& set : sampleSets) set.setEnabled(slot, enabled != 0);
 }
 
@@ -188,7 +188,7 @@ void InstrumentChannel::setSamplePitch(int slot, float value) {
 
 float InstrumentChannel::getSamplePitch(int slot) { return sampleSets[0].getPitchFactor(slot); }
 
-void InstrumentChannel::setSampleGain(float value, int slot) {
+void InstrumentChannel::setSampleGain(int slot, float value) {
     for (SampleSet& set : sampleSets) set.setGain(slot, value);
 }
 

@@ -89,11 +89,12 @@ public:
     PreparedSlot prepareSampleFile(int slot, const char* path) const;
     void applySampleFile(PreparedSlot& prepared);
 
-    void setSampleEnabled(int enabled, int slot);
+    // Slot operations take the slot first, then the value.
+    void setSampleEnabled(int slot, int enabled);
     int getSampleEnabled(int slot);
     void setSamplePitch(int slot, float value);
     float getSamplePitch(int slot);
-    void setSampleGain(float value, int slot);
+    void setSampleGain(int slot, float value);
     float getSampleGain(int slot);
     int getSampleStatus(int slot);
     void setAcceptNotes(bool flag);

@@ -148,13 +148,13 @@ TEST(ChannelRack, SampleOperationsIgnoreUnknownInstrumentsAndSlots) {
     for (const auto& b : bad) {
         EXPECT_FALSE(rack.setSampleFile(b.instrument, b.slot, "/tmp/b.wav"));
         EXPECT_STREQ(rack.getSampleFile(b.instrument, b.slot), "");
-        rack.setSampleEnabled(1, b.slot, b.instrument);
+        rack.setSampleEnabled(b.instrument, b.slot, 1);
         rack.setSamplePitch(b.instrument, b.slot, 0.5f);
-        rack.setSampleGain(0.5f, b.slot, b.instrument);
-        EXPECT_EQ(rack.getSampleEnabled(b.slot, b.instrument), 0);
+        rack.setSampleGain(b.instrument, b.slot, 0.5f);
+        EXPECT_EQ(rack.getSampleEnabled(b.instrument, b.slot), 0);
         EXPECT_EQ(rack.getSamplePitch(b.instrument, b.slot), 0.0f);
-        EXPECT_EQ(rack.getSampleGain(b.slot, b.instrument), 0.0f);
-        EXPECT_EQ(rack.getSampleStatus(b.slot, b.instrument), ChannelRack::kStatusFailed);
+        EXPECT_EQ(rack.getSampleGain(b.instrument, b.slot), 0.0f);
+        EXPECT_EQ(rack.getSampleStatus(b.instrument, b.slot), ChannelRack::kStatusFailed);
         rack.setAcceptNotes(b.instrument, false);
         rack.noteOn(b.instrument, 0, nullptr, 0.5f, 100);
     }

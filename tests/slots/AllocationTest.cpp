@@ -31,7 +31,7 @@ TEST(Allocation, ApplyingAndPlayingSamplesAllocateNothing) {
 
         const long before = allocationCounter::count();
         rack.applySampleFile(*file);
-        rack.setSampleEnabled(1, 0, 0);
+        rack.setSampleEnabled(0, 0, 1);
         for (int k = 0; k < 30; ++k) rack.noteOn(0, k * 5, sound.data(), 0.5f, 20000);
         for (int piece = 0; piece < 10; ++piece) rack.process(nullptr, outputs, 256);
         rack.applySampleSetup(*prepared);

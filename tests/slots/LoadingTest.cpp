@@ -53,13 +53,13 @@ TEST(Loading, RackSetupChangesNothingUntilApplied) {
     ASSERT_TRUE(prepared);
     ASSERT_EQ(prepared->channels.size(), 2u);
     EXPECT_STREQ(rack.getSampleFile(1, 0), a.c_str());
-    EXPECT_EQ(rack.getSampleStatus(0, 1), 0);
-    EXPECT_EQ(rack.getSampleEnabled(0, 1), 0);
+    EXPECT_EQ(rack.getSampleStatus(1, 0), 0);
+    EXPECT_EQ(rack.getSampleEnabled(1, 0), 0);
 
     rack.applySampleSetup(*prepared);
     EXPECT_STREQ(rack.getSampleFile(1, 0), b.c_str());
-    EXPECT_EQ(rack.getSampleStatus(0, 1), 0);
-    EXPECT_EQ(rack.getSampleEnabled(0, 1), 1);
+    EXPECT_EQ(rack.getSampleStatus(1, 0), 0);
+    EXPECT_EQ(rack.getSampleEnabled(1, 0), 1);
     // The replaced data and path come back, to be freed once the lock is released.
     EXPECT_NE(prepared->channels[1].data[0], nullptr);
     EXPECT_EQ(prepared->channels[1].record.slots[0].path, a);
@@ -67,9 +67,9 @@ TEST(Loading, RackSetupChangesNothingUntilApplied) {
     // One slot at a time, as the editor loads.
     std::optional<ChannelRack::PreparedFile> file = rack.prepareSampleFile(3, 2, a.c_str());
     ASSERT_TRUE(file);
-    EXPECT_EQ(rack.getSampleStatus(2, 3), 999);
+    EXPECT_EQ(rack.getSampleStatus(3, 2), 999);
     rack.applySampleFile(*file);
-    EXPECT_EQ(rack.getSampleStatus(2, 3), 0);
+    EXPECT_EQ(rack.getSampleStatus(3, 2), 0);
     EXPECT_STREQ(rack.getSampleFile(3, 2), a.c_str());
     EXPECT_FALSE(rack.prepareSampleFile(4, 0, a.c_str()));
     EXPECT_FALSE(rack.prepareSampleFile(0, 4, a.c_str()));
@@ -100,7 +100,7 @@ TEST(Loading, MalformedChannelRecordRefusesTheWholeSection) {
     const auto bytes = section({{}});
     ASSERT_TRUE(rack.setSampleSetup(bytes.data(), int32_t(bytes.size())));
     EXPECT_EQ(rack.getSampleStatus(0, 0), 999);
-    EXPECT_EQ(rack.getSampleStatus(0, 1), 0);
+    EXPECT_EQ(rack.getSampleStatus(1, 0), 0);
 }
 
 TEST(Loading, ReplacedDataStopsEveryVoiceThatPlaysIt) {

@@ -45,7 +45,7 @@ inline std::vector<uint8_t> sineWav(double frequency, size_t frames, double ampl
 struct SlotChannel : ChannelRig {
     void load(int slot, const std::string& path, bool enabled = true) {
         channel->setSampleFile(slot, path.c_str());
-        channel->setSampleEnabled(enabled ? 1 : 0, slot);
+        channel->setSampleEnabled(slot, enabled ? 1 : 0);
     }
     void note(int32_t offset, float choice, int noteIndex = 48, float pan = 1.0f) {
         const std::vector<float> sound = sampleSound(choice, pan);
