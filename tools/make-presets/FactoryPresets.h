@@ -1,6 +1,6 @@
-// The factory presets as readable tables: what each instrument plays and how it
-// sounds, in the terms a user sees in the editor. ProgramChunk turns them into
-// the plug-in's parameter values and sample setup.
+// A factory preset in the terms a user sees in the editor: what each instrument
+// plays and how it sounds, with the defaults its table (presets/*.preset) changes.
+// ProgramChunk turns it into the plug-in's parameter values and sample setup.
 #pragma once
 
 #include <array>
@@ -63,12 +63,8 @@ struct Instrument {
 };
 
 struct FactoryPreset {
-    std::string file;  // without .fxp
     std::string name;
     std::array<Instrument, 4> instruments;
 };
-
-// The first is the renderer's default.
-const std::vector<FactoryPreset>& factoryPresets();
 
 }  // namespace presets
