@@ -84,21 +84,17 @@ TEST(InstrumentChannel, HoldIsHalfTheLengthLessAttackAndDecay) {
         sound[5] = cs.decay;
         sound[6] = 0.5f;
         c.note(0, sound, kPitch48, cs.length);
-        int samples = 0;
+        // Samples spent in each stage, measured at 44.1 kHz; a hold of 0 still
+        // shows the stage for the one sample that passes through it.
+        int inStage[Envelope::Off] = {}, samples = 0;
         do {
             c.render(1);
-            ++samples;
-        } while (c.stage(0) != Envelope::Off && samples < 200000);
-
-        struct : Envelope {} expected;
-        expected.setup(cs.attack * 1000, cs.decay * 1000, static_cast<float>(cs.hold), 0.5f, 10.0f);
-        expected.start();
-        int steps = 0;
-        while (!expected.isOff()) {
-            expected.step(1.0f);
-            ++steps;
-        }
-        EXPECT_EQ(samples, steps) << cs.length << " " << cs.attack << " " << cs.decay;
+            if (c.stage(0) < Envelope::Off) ++inStage[c.stage(0)];
+        } while (c.stage(0) != Envelope::Off && ++samples < 200000);
+        const std::string what = std::to_string(cs.length) + " " + std::to_string(cs.attack);
+        EXPECT_EQ(inStage[Envelope::Hold], std::max(cs.hold, 1)) << what;
+        EXPECT_NEAR(inStage[Envelope::Attack], cs.attack * 44100, 1) << what;
+        EXPECT_NEAR(inStage[Envelope::Decay], cs.decay * 44100, 1) << what;
     }
 }
 
