@@ -23,7 +23,6 @@ public:
     float nextSample();
 
     int getBand() const { return band; }
-    float getIncrement() const { return oscillators[band][0].increment; }
     float getLevelSum() const { return levelSum; }
     float getAmplitude(int wave) const { return oscillators[band][wave].amplitude; }
 

@@ -25,25 +25,23 @@ std::vector<float> render(SynthVoice& voice, float f, const float (&levels)[4], 
     return out;
 }
 
-TEST(SynthVoice, BandAndIncrementFollowTheFrequency) {
-    struct Case { int rate; float f; int band; float increment; };
+TEST(SynthVoice, BandFollowsTheFrequencyAndTheSineSoundsAtIt) {
+    struct Case { int rate; float f; int band; };
     const Case cases[] = {
-        {44100, 441.0f, 2, 20.48f},
-        {44100, 516.0f, 2, 516.0f * 2048 / 44100},
-        {44100, 517.0f, 3, 517.0f * 2048 / 44100},
-        {44100, 20.0f, 0, 20.0f * 2048 / 44100},
-        {44100, 6659.0f, 6, 6659.0f * 2048 / 44100},
-        {44100, 30000.0f, 8, 30000.0f * 2048 / 44100},
-        {48000, 441.0f, 2, 441.0f * 2048 / 48000},  // bands at 93.75 Hz x 2^b
-        {48000, 140.0f, 0, 140.0f * 2048 / 48000},
-        {48000, 141.0f, 1, 141.0f * 2048 / 48000},
+        {44100, 441.0f, 2},  {44100, 516.0f, 2},   {44100, 517.0f, 3},
+        {44100, 20.0f, 0},   {44100, 6659.0f, 6},  {44100, 30000.0f, 8},
+        {48000, 441.0f, 2},  // bands at 93.75 Hz x 2^b
+        {48000, 140.0f, 0},  {48000, 141.0f, 1},
     };
     for (const Case& c : cases) {
         SynthVoice voice;
         voice.setSampleRate(c.rate);
         voice.setFrequency(c.f);
         EXPECT_EQ(voice.getBand(), c.band) << c.rate << " " << c.f;
-        EXPECT_FLOAT_EQ(voice.getIncrement(), c.increment) << c.rate << " " << c.f;
+        // Measured over a second; above half the rate the tone cannot be measured.
+        if (2 * c.f >= c.rate) continue;
+        const std::vector<float> out = render(voice, c.f, {1, 0, 0, 0}, c.rate);
+        EXPECT_NEAR(measure::zeroCrossingFrequency(out, c.rate), c.f, 1e-4 * c.f) << c.rate << " " << c.f;
     }
 }
 
