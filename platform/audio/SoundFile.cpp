@@ -52,7 +52,10 @@ void SoundFile::close() {
 int64_t SoundFile::readFrames(float* interleaved, int64_t count) {
     if (!file || count <= 0) return 0;
     const sf_count_t got = sf_readf_float(file, interleaved, count);
-    return got < 0 ? 0 : got;
+    // A decoding error (a damaged FLAC frame, say) may leave anything in this
+    // piece: it ends the data here, so only frames read before it are used.
+    if (got <= 0 || sf_error(file) != SF_ERR_NO_ERROR) return 0;
+    return got;
 }
 
 }  // namespace audio

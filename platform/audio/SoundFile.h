@@ -34,7 +34,8 @@ public:
 
     // Reads up to `count` interleaved frames, integers scaled so that full scale
     // is 1.0 (8-bit: (v - 128) / 128, 16-bit: v / 32768); float data comes as
-    // stored. Answers the frames read; fewer than asked at the end of the data.
+    // stored. Answers the frames read; fewer than asked at the end of the data,
+    // and none from the piece in which a decoding error showed.
     int64_t readFrames(float* interleaved, int64_t count);
 
 private:
