@@ -13,9 +13,6 @@ namespace audio {
 inline constexpr std::array<std::string_view, 14> kSampleFileExtensions = {
     "wav", "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "caf", "w64", "rf64", "au", "mp3"};
 
-// The dialog's filter line, e.g. for a "*.wav;*.aiff" style filter list.
-inline constexpr std::string_view kSampleFileFilterName = "Audio files";
-
 // True when `path` ends in one of the extensions, in any letter case.
 inline bool isSampleFileName(std::string_view path) {
     const size_t dot = path.find_last_of('.');
