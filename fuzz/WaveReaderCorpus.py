@@ -5,7 +5,8 @@ through libsndfile itself, one short file of every kind a slot takes (WAV of
 every width, extensible, RF64, W64, AIFF, AIFC, CAF, AU, FLAC, Ogg Vorbis and
 Opus, MP3, and the compressed WAV codecs) at a few rates and channel counts.
 
-    fuzz/WaveReaderCorpus.py corpus/ && build-fuzz/fuzz/fuzz_WaveReader corpus/
+    fuzz/WaveReaderCorpus.py corpus/
+    LSAN_OPTIONS=suppressions=fuzz/lsan-decoders.supp build-fuzz/fuzz/fuzz_WaveReader corpus/
 """
 import ctypes
 import math
