@@ -304,7 +304,8 @@ TEST_F(RenderTool, EveryPresetSoundsOnItsInstrumentsOnly) {
     for (const auto& preset : presets) {
         const std::string path = std::string(BRUNAVEL_BINARY_DIR) + "/presets/" + preset.name + ".fxp";
         const std::string stems = std::string("stems-") + preset.name;
-        ASSERT_EQ(render("-p '" + path + "' -b 8 -S 1 -f --stems " + stems).status, 0) << preset.name;
+        const ToolRun run = render("-p '" + path + "' -b 8 -S 1 -f --stems " + stems);
+        ASSERT_EQ(run.status, 0) << preset.name << ": " << run.errors;
         for (int i = 0; i < 4; ++i) {
             const host::WavFile::Audio stem = load(stems + "/instrument-" + std::to_string(i) + ".wav");
             float peak = 0.0f;
