@@ -18,7 +18,8 @@ namespace {
 class ReadSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "readsource-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "readsource-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(::getpid());  // other checkouts may run the same tests at once
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }

@@ -2,6 +2,8 @@
 // presets and samples next to it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sndfile.h>
 #include <sys/wait.h>
 
@@ -32,7 +34,8 @@ struct ToolRun {
 class RenderTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(::getpid());  // other checkouts may run the same tests at once
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -1,6 +1,8 @@
 #include "host/WavFile.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -14,7 +16,8 @@ namespace {
 class WavFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "wavfile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "wavfile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(::getpid());  // other checkouts may run the same tests at once
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
