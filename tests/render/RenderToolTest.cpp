@@ -2,6 +2,9 @@
 // presets and samples next to it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -31,7 +34,8 @@ struct ToolRun {
 class RenderTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(::getpid());  // other checkouts may run the same tests at once
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -162,6 +166,43 @@ TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
     EXPECT_EQ(mix48.frames(), size_t(3 * 3 * 48000 * 60 / 90 + 24000));
 }
 
+// FLAC keeps exactly the 24-bit values the WAV writer stores, so a FLAC stem
+// decodes to the 24-bit WAV stem of the same render, sample for sample.
+TEST_F(RenderTool, FlacStemsEqualTwentyFourBitWavStems) {
+    const std::string piece = kAudible + "-b 2 -T 0.5 -S 3 --bits 24 ";
+    ASSERT_EQ(render(piece + "--stems wav -o mix.wav").status, 0);
+    ASSERT_EQ(render(piece + "--stems flac -o mix.flac").status, 0);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const host::WavFile::Audio wav = load("wav/instrument-" + std::to_string(i) + ".wav");
+        EXPECT_EQ(wav.bitsPerSample, 24);
+        SF_INFO info{};
+        SNDFILE* flac = sf_open((folder + "/flac/instrument-" + std::to_string(i) + ".flac").c_str(), SFM_READ, &info);
+        ASSERT_TRUE(flac) << sf_strerror(nullptr);
+        EXPECT_EQ(info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        EXPECT_EQ(info.channels, 2);
+        EXPECT_EQ(info.samplerate, 44100);
+        std::vector<float> samples(wav.samples.size() + 2);
+        EXPECT_EQ(sf_readf_float(flac, samples.data(), info.frames + 1), sf_count_t(wav.frames()));
+        sf_close(flac);
+        samples.resize(wav.samples.size());
+        EXPECT_EQ(samples, wav.samples);
+        if (i == 0) {
+            EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.01f);
+        }
+    }
+    SF_INFO info{};
+    SNDFILE* mix = sf_open((folder + "/mix.flac").c_str(), SFM_READ, &info);
+    ASSERT_TRUE(mix);
+    EXPECT_EQ(info.frames, sf_count_t(load("mix.wav").frames()));
+    sf_close(mix);
+
+    const ToolRun refused = render(piece + "--bits 32f -o float.flac");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.errors.find("FLAC holds 16- or 24-bit samples"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(fs::exists(folder + "/float.flac"));
+}
+
 TEST_F(RenderTool, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
     ASSERT_EQ(render(kAudible + "-b 4 -S 11 -o a.wav").status, 0);
     ASSERT_EQ(render(kAudible + "-b 4 -S 11 -k 128 -o b.wav").status, 0);
@@ -266,7 +307,8 @@ TEST_F(RenderTool, EveryPresetSoundsOnItsInstrumentsOnly) {
     for (const auto& preset : presets) {
         const std::string path = std::string(BRUNAVEL_BINARY_DIR) + "/presets/" + preset.name + ".fxp";
         const std::string stems = std::string("stems-") + preset.name;
-        ASSERT_EQ(render("-p '" + path + "' -b 8 -S 1 -f --stems " + stems).status, 0) << preset.name;
+        const ToolRun run = render("-p '" + path + "' -b 8 -S 1 -f --stems " + stems);
+        ASSERT_EQ(run.status, 0) << preset.name << ": " << run.errors;
         for (int i = 0; i < 4; ++i) {
             const host::WavFile::Audio stem = load(stems + "/instrument-" + std::to_string(i) + ".wav");
             float peak = 0.0f;

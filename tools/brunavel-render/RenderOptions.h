@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/AudioWriter.h"
 
 struct ParameterSetting {
     std::string target;  // a parameter name, or its index when `byIndex`
@@ -32,9 +35,16 @@ struct RenderOptions {
     std::string stemsFolder;
     std::string midiOut;
     std::string savePreset;
-    bool floatOutput = false;
+    bool floatOutput = false;  // 32-bit float samples; else integers of `bits`
+    int bits = 16;             // 16 or 24
+    std::optional<host::AudioContainer> container;  // --format; else from the file name
     bool quiet = false;
 };
+
+// The kind of the audio files, mix and stems alike: --format, else the mix's
+// extension (".flac" is FLAC, anything else WAV).
+host::AudioContainer audioContainer(const RenderOptions& options);
+host::SampleFormat sampleFormat(const RenderOptions& options);
 
 enum class OptionsResult { Render, Help, Error };
 

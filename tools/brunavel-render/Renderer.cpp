@@ -37,7 +37,8 @@ Renderer::~Renderer() {
 }
 
 std::string Renderer::stemPath(int pair) const {
-    return options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
+    const bool flac = audioContainer(options_) == host::AudioContainer::Flac;
+    return options_.stemsFolder + "/instrument-" + std::to_string(pair) + (flac ? ".flac" : ".wav");
 }
 
 bool Renderer::prepare(std::string& error) {
@@ -139,11 +140,12 @@ bool Renderer::takeProgram(std::string& error) {
 }
 
 bool Renderer::openOutputs(std::string& error) {
-    const auto format = options_.floatOutput ? host::WavFile::Format::Float32 : host::WavFile::Format::Pcm16;
+    const host::AudioContainer container = audioContainer(options_);
+    const host::SampleFormat format = sampleFormat(options_);
     std::string why;
     if (!options_.output.empty()) {
-        mix_ = std::make_unique<host::WavFile>();
-        if (!mix_->create(options_.output, 2, options_.sampleRate, format, why)) {
+        mix_ = host::AudioWriter::create(options_.output, container, format, 2, options_.sampleRate, why);
+        if (!mix_) {
             error = options_.output + ": " + why;
             return false;
         }
@@ -157,8 +159,8 @@ bool Renderer::openOutputs(std::string& error) {
         }
         for (int pair = 0; pair < pairs_; ++pair) {
             const std::string path = stemPath(pair);
-            stems_.push_back(std::make_unique<host::WavFile>());
-            if (!stems_.back()->create(path, 2, options_.sampleRate, format, why)) {
+            stems_.push_back(host::AudioWriter::create(path, container, format, 2, options_.sampleRate, why));
+            if (!stems_.back()) {
                 error = path + ": " + why;
                 return false;
             }

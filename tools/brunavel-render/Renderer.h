@@ -13,7 +13,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PresetFile.h"
-#include "host/WavFile.h"
+#include "host/AudioWriter.h"
 #include "tools/brunavel-render/Progress.h"
 #include "tools/brunavel-render/RenderOptions.h"
 
@@ -69,8 +69,8 @@ private:
 
     std::vector<std::vector<float>> outputs_;
     std::vector<float> mixLeft_, mixRight_;
-    std::unique_ptr<host::WavFile> mix_;
-    std::vector<std::unique_ptr<host::WavFile>> stems_;
+    std::unique_ptr<host::AudioWriter> mix_;
+    std::vector<std::unique_ptr<host::AudioWriter>> stems_;
     host::AtomicFile midiOut_;
     host::AtomicFile presetOut_;
     std::vector<uint8_t> savedProgram_;
