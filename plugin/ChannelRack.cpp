@@ -236,17 +236,27 @@ std::optional<ChannelRack::PreparedSetup> ChannelRack::prepareSampleSetup(const 
     return prepared;
 }
 
+bool ChannelRack::PreparedSetup::whole() const {
+    return std::none_of(channels.begin(), channels.end(), [](const auto& setup) { return setup.keep; });
+}
+
 void ChannelRack::applySampleSetup(PreparedSetup& prepared) {
     const size_t count = std::min(prepared.channels.size(), channels.size());
     for (size_t c = 0; c < count; ++c)
         if (channels[c]) channels[c]->applySampleSetup(prepared.channels[c]);
 }
 
+bool ChannelRack::hasUsableChannelCount(const uint8_t* data, size_t size, int maxChannels) {
+    littleEndian::Reader reader(data, size);
+    uint32_t count = 0;
+    return reader.u32(count) && count >= 1 && count <= static_cast<uint32_t>(maxChannels);
+}
+
 bool ChannelRack::splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts) {
     parts.clear();
     littleEndian::Reader reader(data, size);
     uint32_t count = 0;
-    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(maxChannels)) return false;
+    if (!hasUsableChannelCount(data, size, maxChannels) || !reader.u32(count)) return false;
     for (uint32_t c = 0; c < count; ++c) {
         SetupPart part{};
         if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;

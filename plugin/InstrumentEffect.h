@@ -109,6 +109,7 @@ private:
     // prepared data is swapped in under it.
     using PreparedSamples = std::optional<ChannelRack::PreparedSetup>;
     PreparedSamples prepareProgramSamples();
+    void applyProgramSamples(PreparedSamples& samples);
     void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory,
                      PreparedSamples& samples);
     void loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples);

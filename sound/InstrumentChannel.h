@@ -50,6 +50,8 @@ public:
         SampleSetupRecord record;
         // No record (an empty setup) replaces the files only and keeps the settings.
         bool withSettings = false;
+        // The record was for another number of slots: the channel keeps its setup.
+        bool keep = false;
         std::array<std::unique_ptr<const SampleData>, kSlotCount> data;
     };
 
@@ -82,7 +84,8 @@ public:
     virtual void reset();
     virtual ~InstrumentChannel();
 
-    // Null when the record is malformed; no data or size 0 gives an empty setup.
+    // Null when the record is malformed; no data or size 0 gives an empty setup; a
+    // well-formed record for another slot count prepares keeping the setup as it is.
     virtual std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
     virtual void applySampleSetup(PreparedSetup& prepared);
     // A slot outside 0..3 prepares nothing that apply would use.
