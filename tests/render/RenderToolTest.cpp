@@ -91,6 +91,17 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
     std::vector<uint8_t> truncatedPreset = otherPlugin;
     std::copy_n("KTZ1", 4, truncatedPreset.begin() + 16);
     truncatedPreset[59] = 100;  // a chunk larger than the file
+    // Presets in the right wrapper whose chunk the plug-in refuses.
+    const auto refusedPreset = [](std::vector<uint8_t> chunk) {
+        host::PresetFile preset;
+        preset.name = "refused";
+        preset.parameterCount = 563;
+        preset.chunk = std::move(chunk);
+        return preset.serialize();
+    };
+    write("garbage.fxp", refusedPreset({'g', 'a', 'r', 'b', 'a', 'g', 'e', '!'}));
+    write("empty.fxp", refusedPreset({}));
+    write("absurd.fxp", refusedPreset({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}));
     write("not.fxp", notPreset);
     write("other.fxp", otherPlugin);
     write("short.fxp", truncatedPreset);
@@ -107,6 +118,9 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
         {"-o out.wav -p not.fxp", "brunavel-render: not.fxp: not a preset file"},
         {"-o out.wav -p other.fxp", "brunavel-render: other.fxp: preset for another plug-in (id ABCD, expected KTZ1)"},
         {"-o out.wav -p short.fxp", "brunavel-render: short.fxp: truncated"},
+        {"-o out.wav -p garbage.fxp", "brunavel-render: garbage.fxp: the plug-in refused the program in it"},
+        {"-o out.wav -p empty.fxp", "brunavel-render: empty.fxp: the plug-in refused the program in it"},
+        {"-o out.wav -p absurd.fxp", "brunavel-render: absurd.fxp: the plug-in refused the program in it"},
         {"-o out.wav -i missing.mid", "brunavel-render: missing.mid: cannot open"},
         {"-o out.wav -i bad.mid", "brunavel-render: bad.mid: bad chunk length"},
         {"-o out.wav -i runs-out.mid", "brunavel-render: runs-out.mid: track 1: running status past the end"},

@@ -45,7 +45,8 @@ bool Renderer::prepare(std::string& error) {
 }
 
 bool Renderer::loadInputs(std::string& error) {
-    const std::string presetPath = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
+    presetPath_ = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
+    const std::string& presetPath = presetPath_;
     std::string why;
     if (!host::PresetFile::load(presetPath, host::kBrunavelId, preset_, why)) {
         error = presetPath + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
@@ -103,7 +104,14 @@ bool Renderer::loadPlugin(std::string& error) {
 
 bool Renderer::applyProgram(std::string& error) {
     const bool program = preset_.kind == host::PresetFile::Kind::Program;
-    plugin_->dispatch(vst::effSetChunk, program ? 1 : 0, vst::VstIntPtr(preset_.chunk.size()), preset_.chunk.data());
+    // The plug-in answers 0 for a chunk it refuses; rendering on would play its
+    // defaults, or silence, as if they were the preset.
+    if (preset_.chunk.empty() ||
+        plugin_->dispatch(vst::effSetChunk, program ? 1 : 0, vst::VstIntPtr(preset_.chunk.size()),
+                          preset_.chunk.data()) == 0) {
+        error = presetPath_ + ": the plug-in refused the " + (program ? "program" : "bank") + " in it";
+        return false;
+    }
     if (program && !preset_.name.empty()) plugin_->setProgramName(preset_.name);
     // The trigger parameter stores 0 for "MIDI trigger on".
     if (!options_.midiIn.empty()) plugin_->setParameter(1, 0.0f);

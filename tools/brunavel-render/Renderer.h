@@ -59,6 +59,7 @@ private:
 
     RenderOptions options_;
     std::string pluginFolder_;
+    std::string presetPath_;
     host::PresetFile preset_;
     host::MidiFile midi_;
     std::unique_ptr<host::PluginLibrary> library_;
