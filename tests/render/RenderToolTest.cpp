@@ -2,6 +2,7 @@
 // presets and samples next to it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -40,7 +41,7 @@ protected:
     ToolRun render(const std::string& arguments) const {
         const std::string errors = folder + "/.stderr", output = folder + "/.stdout";
         const std::string command =
-            "cd '" + folder + "' && '" + kTool + "' " + arguments + " 2>'" + errors + "' >'" + output + "'";
+            "cd '" + folder + "' && timeout -s KILL 120 '" + kTool + "' " + arguments + " 2>'" + errors + "' >'" + output + "'";
         ToolRun run;
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -103,6 +104,7 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
     write("empty.fxp", refusedPreset({}));
     write("absurd.fxp", refusedPreset({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}));
     write("not.fxp", notPreset);
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
     write("other.fxp", otherPlugin);
     write("short.fxp", truncatedPreset);
     write("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 50, 0, 0x90, 60});
@@ -122,6 +124,9 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
         {"-o out.wav -p empty.fxp", "brunavel-render: empty.fxp: the plug-in refused the program in it"},
         {"-o out.wav -p absurd.fxp", "brunavel-render: absurd.fxp: the plug-in refused the program in it"},
         {"-o out.wav -i missing.mid", "brunavel-render: missing.mid: cannot open"},
+        {"-o out.wav -i fifo", "brunavel-render: fifo: not a regular file"},
+        {"-o out.wav -p fifo", "brunavel-render: fifo: not a regular file"},
+        {"-o out.wav -i .", "brunavel-render: .: not a regular file"},
         {"-o out.wav -i bad.mid", "brunavel-render: bad.mid: bad chunk length"},
         {"-o out.wav -i runs-out.mid", "brunavel-render: runs-out.mid: track 1: running status past the end"},
         {"-o out.wav -D nonsense=1", "brunavel-render: --set nonsense: the plug-in has no parameter of that name"},
