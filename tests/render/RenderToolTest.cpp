@@ -328,3 +328,12 @@ TEST_F(RenderTool, FactoryPresetsKeepTheirLevelAtEveryRate) {
         EXPECT_LT(highest, 0.0) << preset << peaks;
     }
 }
+
+// A device named as the output is written to, never replaced.
+TEST_F(RenderTool, RendersIntoADevice) {
+    const ToolRun run = render("-b 1 -T 0 -q -o /dev/null");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
