@@ -62,11 +62,17 @@ bool WavFile::create(const std::string& path, int channels, int sampleRate, Form
     return file_.open(path, error) && file_.write(bytes.data(), bytes.size(), error);
 }
 
+bool WavFile::fits(int channels, Format format, uint64_t frames) {
+    const uint64_t bytesPerSample = format == Format::Float32 ? 4 : 2;
+    const uint64_t headerBytes = header(channels, 1, format, 0).size();
+    // The RIFF sizes are 32-bit; a pad byte is never needed (sample sizes are even).
+    return frames <= (0xFFFFFFFFull - headerBytes) / (uint64_t(channels) * bytesPerSample);
+}
+
 bool WavFile::write(const float* const* planar, size_t frames, std::string& error) {
     const size_t bytesPerSample = format_ == Format::Float32 ? 4 : 2;
     const uint64_t adding = uint64_t(frames) * size_t(channels_) * bytesPerSample;
-    // The RIFF sizes are 32-bit; a pad byte is never needed (sample sizes are even).
-    if (headerBytes_ + dataBytes_ + adding > 0xFFFFFFFFull) {
+    if (!fits(channels_, format_, (dataBytes_ + adding) / (uint64_t(channels_) * bytesPerSample))) {
         error = "too long for a WAV file (4 GB)";
         return false;
     }

@@ -105,6 +105,10 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
     write("absurd.fxp", refusedPreset({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}));
     write("not.fxp", notPreset);
     ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    // One note, then the end of the track 2^28 ticks later: about 700,000 bars.
+    write("endless.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                          'M', 'T', 'r', 'k', 0, 0, 0, 16, 0, 0x90, 60, 100, 0x81, 0, 0x80, 60, 0,
+                          0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0});
     write("other.fxp", otherPlugin);
     write("short.fxp", truncatedPreset);
     write("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 50, 0, 0x90, 60});
@@ -129,6 +133,13 @@ TEST_F(RenderTool, BadInputIsRefusedInOneLineWithoutLeavingOutput) {
         {"-o out.wav -i .", "brunavel-render: .: not a regular file"},
         {"-o out.wav -i bad.mid", "brunavel-render: bad.mid: bad chunk length"},
         {"-o out.wav -i runs-out.mid", "brunavel-render: runs-out.mid: track 1: running status past the end"},
+        {"-o out.wav -i endless.mid", "brunavel-render: endless.mid: lasts 699051 bars; a render has at most 100000"},
+        {"-o out.wav -s 86400 -t 1000 -m 1", "brunavel-render: the piece: lasts 1440000 bars; a render has at most"},
+        {"-o out.wav -f -r 384000 -s 86400", "brunavel-render: out.wav: the render would not fit in a WAV file (4 GB)"},
+        {"-o x --stems x", "brunavel-render: x: named for both --output and --stems"},
+        {"-o stems/instrument-1.wav --stems stems", "brunavel-render: stems/instrument-1.wav: named for both --output and --stems"},
+        {"-o a.wav --midi-out ./a.wav", "brunavel-render: a.wav: named for both --output and --midi-out"},
+        {"-o a.wav --midi-out b.mid --save-preset b.mid", "brunavel-render: b.mid: named for both --midi-out and --save-preset"},
         {"-o out.wav -D nonsense=1", "brunavel-render: --set nonsense: the plug-in has no parameter of that name"},
         {"-o out.wav -D 563=1", "brunavel-render: --set 563: no such parameter"},
         {"-o out.wav -D '0)inst.On=2'", "brunavel-render: -D: 0)inst.On: value must be between 0 and 1"},
@@ -336,4 +347,14 @@ TEST_F(RenderTool, RendersIntoADevice) {
     struct stat info {};
     ASSERT_EQ(stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// A MIDI file without notes still renders, and says why it is silent.
+TEST_F(RenderTool, AMidiFileWithoutNotesIsSaidToBeSilent) {
+    write("empty.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                        'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x60, 0xFF, 0x2F, 0});
+    const ToolRun run = render("-q -i empty.mid -b 1 -o a.wav");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "brunavel-render: warning: empty.mid: has no notes; the piece stays silent\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.wav", "empty.mid"}));
 }

@@ -93,7 +93,7 @@ bool parseSetting(RenderOptions& o, const std::string& text, std::string& why) {
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
-        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, 100000, " bars")},
+        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, kMaxBars, " bars")},
         {"seconds", 's', true, ranged(&RenderOptions::seconds, 0.001, 86400.0, " seconds")},
         {"tempo", 't', true, ranged(&RenderOptions::tempo, 1.0, 1000.0, " BPM")},
         {"meter", 'm', true, ranged(&RenderOptions::meter, 1, 64, " beats per bar")},
@@ -213,7 +213,7 @@ Outputs (at least one):
       --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
                           with the same seed it renders the same piece again
 
-  -q, --quiet             print nothing but errors
+  -q, --quiet             print nothing but errors and warnings
       --plugin PATH       the plug-in to load (default: brunavel.so next to this program)
   -h, --help              show this text
 

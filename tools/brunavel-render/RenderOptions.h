@@ -36,6 +36,9 @@ struct RenderOptions {
     bool quiet = false;
 };
 
+// The longest piece a render takes, whatever sets its length.
+constexpr int kMaxBars = 100000;
+
 enum class OptionsResult { Render, Help, Error };
 
 // On Error, `error` holds one line naming the option and what is wrong.

@@ -41,7 +41,8 @@ std::string Renderer::stemPath(int pair) const {
 }
 
 bool Renderer::prepare(std::string& error) {
-    return loadInputs(error) && loadPlugin(error) && applyProgram(error) && openOutputs(error);
+    return loadInputs(error) && checkOutputs(error) && loadPlugin(error) && applyProgram(error) &&
+           openOutputs(error);
 }
 
 bool Renderer::loadInputs(std::string& error) {
@@ -56,11 +57,59 @@ bool Renderer::loadInputs(std::string& error) {
         error = options_.midiIn + ": " + why;
         return false;
     }
+    const bool fromMidi = !options_.midiIn.empty();
+    if (fromMidi && std::none_of(midi_.events.begin(), midi_.events.end(),
+                                 [](const host::MidiEvent& e) { return e.isNoteOn(); }))
+        warnings_.push_back(options_.midiIn + ": has no notes; the piece stays silent");
     const double rate = options_.sampleRate;
     double seconds = options_.seconds > 0.0 ? options_.seconds : options_.bars * options_.meter * 60.0 / options_.tempo;
-    if (!options_.midiIn.empty() && !options_.lengthGiven) seconds = midi_.lengthSeconds;
+    if (fromMidi && !options_.lengthGiven) seconds = midi_.lengthSeconds;
+    const double bars = seconds * options_.tempo / 60.0 / options_.meter;
+    if (bars > kMaxBars) {
+        error = (fromMidi && !options_.lengthGiven ? options_.midiIn : std::string("the piece")) + ": lasts " +
+                std::to_string(std::llround(bars)) + " bars; a render has at most " + std::to_string(kMaxBars);
+        return false;
+    }
     pieceFrames_ = uint64_t(std::llround(seconds * rate));
     totalFrames_ = pieceFrames_ + uint64_t(std::llround(options_.tail * rate));
+    return true;
+}
+
+// Checked before anything is rendered: a clash or a size found only at the end
+// would throw the whole render away.
+bool Renderer::checkOutputs(std::string& error) const {
+    const auto format = options_.floatOutput ? host::WavFile::Format::Float32 : host::WavFile::Format::Pcm16;
+    if (!host::WavFile::fits(2, format, totalFrames_)) {
+        error = (options_.output.empty() ? options_.stemsFolder : options_.output) +
+                ": the render would not fit in a WAV file (4 GB); render fewer bars or use 16-bit output";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ignored;
+        return fs::weakly_canonical(fs::absolute(a, ignored), ignored) ==
+               fs::weakly_canonical(fs::absolute(b, ignored), ignored);
+    };
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--output", &options_.output}, {"--midi-out", &options_.midiOut}, {"--save-preset", &options_.savePreset}};
+    for (size_t a = 0; a < std::size(files); ++a) {
+        const std::string& path = *files[a].second;
+        if (path.empty()) continue;
+        for (size_t b = a + 1; b < std::size(files); ++b) {
+            if (!files[b].second->empty() && same(path, *files[b].second)) {
+                error = path + ": named for both " + files[a].first + " and " + files[b].first;
+                return false;
+            }
+        }
+        if (options_.stemsFolder.empty()) continue;
+        const bool inStems = same(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string(),
+                                  options_.stemsFolder) &&
+                             fs::path(path).filename().string().rfind("instrument-", 0) == 0;
+        if (same(path, options_.stemsFolder) || inStems) {
+            error = path + ": named for both " + files[a].first + " and --stems";
+            return false;
+        }
+    }
     return true;
 }
 

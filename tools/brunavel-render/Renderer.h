@@ -43,10 +43,13 @@ public:
     // Stops with an error, leaving nothing behind, once *stop becomes non-zero.
     bool run(Progress& progress, const volatile std::sig_atomic_t* stop, std::string& error);
     const RenderSummary& summary() const { return summary_; }
+    // What the render will do that the user may not expect, one line each.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     bool loadPlugin(std::string& error);
     bool loadInputs(std::string& error);
+    bool checkOutputs(std::string& error) const;
     bool applyProgram(std::string& error);
     bool takeProgram(std::string& error);
     bool openOutputs(std::string& error);
@@ -80,4 +83,5 @@ private:
     bool finished_ = false;
     size_t nextMidiEvent_ = 0;
     RenderSummary summary_;
+    std::vector<std::string> warnings_;
 };

@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &stop, nullptr);
     Renderer renderer(options, pluginFolder());
     Progress progress(!options.quiet);
-    if (!renderer.prepare(error) || !renderer.run(progress, &stopRequested, error)) {
+    const bool prepared = renderer.prepare(error);
+    for (const std::string& warning : renderer.warnings())
+        std::fprintf(stderr, "brunavel-render: warning: %s\n", warning.c_str());
+    if (!prepared || !renderer.run(progress, &stopRequested, error)) {
         progress.finish();
         std::fprintf(stderr, "brunavel-render: %s\n", error.c_str());
         return stopRequested ? kInterrupted : kBadInput;
