@@ -168,8 +168,8 @@ TEST_F(RenderTool, HelpShowsExamples) {
     EXPECT_NE(text.find("Examples:"), std::string::npos);
 }
 
-// The piece lasts its bars at the render's tempo plus the tail, whatever the
-// sample rate, and the stems add up to the mix.
+// The piece lasts its bars at the render's tempo plus the tail (still sounding
+// here), whatever the sample rate, and the stems add up to the mix.
 TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
     ASSERT_EQ(render(kAudible + "-b 3 -t 90 -m 3 -T 0.5 -f -o mix.wav --stems stems").status, 0);
     const host::WavFile::Audio mix = load("mix.wav");
@@ -182,7 +182,8 @@ TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
         ASSERT_EQ(stem.samples.size(), sum.size());
         for (size_t k = 0; k < sum.size(); ++k) sum[k] += stem.samples[k];
     }
-    EXPECT_EQ(sum, mix.samples);
+    // Each output fades on its own over the last 10 ms: equal up to rounding there.
+    for (size_t k = 0; k < sum.size(); ++k) ASSERT_NEAR(sum[k], mix.samples[k], 1e-6f) << k;
     EXPECT_GT(*std::max_element(mix.samples.begin(), mix.samples.end()), 0.01f);
 
     ASSERT_EQ(render("-b 3 -t 90 -m 3 -T 0.5 -r 48000 -o mix48.wav").status, 0);
@@ -193,7 +194,8 @@ TEST_F(RenderTool, LengthFollowsBarsAndStemsSumToTheMix) {
 }
 
 TEST_F(RenderTool, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
-    ASSERT_EQ(render(kAudible + "-b 4 -S 11 -o a.wav").status, 0);
+    const ToolRun first = render(kAudible + "-b 4 -S 11 -o a.wav");
+    ASSERT_EQ(first.status, 0) << first.errors;
     ASSERT_EQ(render(kAudible + "-b 4 -S 11 -k 128 -o b.wav").status, 0);
     ASSERT_EQ(render(kAudible + "-b 4 -S 12 -o c.wav").status, 0);
     EXPECT_EQ(bytes("a.wav"), bytes("b.wav"));
@@ -357,4 +359,37 @@ TEST_F(RenderTool, AMidiFileWithoutNotesIsSaidToBeSilent) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "brunavel-render: warning: empty.mid: has no notes; the piece stays silent\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"a.wav", "empty.mid"}));
+}
+
+// At the end no new note starts: the notes sounding release and the reverb rings
+// out until the output stays below -90 dBFS, with the tail as the upper bound, and
+// the last 10 ms fade to silence.
+TEST_F(RenderTool, TheEndRingsOutUntilSilentAndFades) {
+    const std::string ambient = "-p '" + std::string(BRUNAVEL_BINARY_DIR) + "/presets/ambient-pads.fxp' ";
+    ASSERT_EQ(render(ambient + "-b 2 -S 3 -f -T 20 -o long.wav --midi-out notes.mid").status, 0);
+    ASSERT_EQ(render(ambient + "-b 2 -S 3 -f -T 0.5 -o short.wav").status, 0);
+    const host::WavFile::Audio full = load("long.wav"), cut = load("short.wav");
+    const size_t piece = 2 * 2 * 44100, fade = 441;
+    // The reverb rings for seconds, but not for the whole tail.
+    EXPECT_GT(full.frames(), piece + 2 * 44100);
+    EXPECT_LT(full.frames(), piece + 20 * 44100);
+    EXPECT_EQ(cut.frames(), piece + 22050);
+    const auto peakOf = [](const host::WavFile::Audio& a, size_t from, size_t to) {
+        float peak = 0.0f;
+        for (size_t k = 2 * from; k < 2 * to; ++k) peak = std::max(peak, std::fabs(a.samples[k]));
+        return peak;
+    };
+    // Just after the end the voices still sound; the end of a full render is silent.
+    EXPECT_GT(peakOf(full, piece, piece + 441), 0.01f);
+    EXPECT_LT(peakOf(full, full.frames() - 2 * fade, full.frames()), 3.2e-5f);
+    // Cut short by the tail, the last 10 ms fall from full level to exact silence.
+    EXPECT_GT(peakOf(cut, cut.frames() - 2 * fade, cut.frames() - fade), 1e-3f);
+    EXPECT_EQ(cut.samples[cut.samples.size() - 1], 0.0f);
+    EXPECT_LT(peakOf(cut, cut.frames() - 20, cut.frames()), peakOf(cut, cut.frames() - fade, cut.frames() - fade + 20));
+    // No note starts after the piece.
+    host::MidiFile notes;
+    std::string error;
+    ASSERT_TRUE(host::MidiFile::load(folder + "/notes.mid", notes, error)) << error;
+    for (const host::MidiEvent& e : notes.events)
+        if (e.isNoteOn()) EXPECT_LT(e.seconds, 4.0);
 }

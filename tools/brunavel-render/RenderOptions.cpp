@@ -194,7 +194,8 @@ Piece:
   -s, --seconds S         length in seconds instead of bars
   -t, --tempo BPM         tempo in quarter notes per minute (default 120)
   -m, --meter N           beats per bar (default 4)
-  -T, --tail S            let notes and effects ring out for S seconds (default 2)
+  -T, --tail S            after the piece, let notes release and effects ring out until
+                          all is silent (below -90 dBFS), for at most S seconds (default 10)
   -S, --seed N            random seed; the same seed and settings give the same file (default 1)
   -p, --preset FILE       load a .fxp program or .fxb bank (default: the first factory preset)
   -D, --set NAME=VALUE    set a parameter by the name the plug-in reports (every parameter

@@ -27,7 +27,7 @@ struct RenderOptions {
     std::string preset;
     std::vector<ParameterSetting> settings;
     std::string midiIn;
-    double tail = 2.0;
+    double tail = 10.0;  // at most; the render ends once all is silent
     std::string output;
     std::string stemsFolder;
     std::string midiOut;

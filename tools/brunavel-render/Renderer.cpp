@@ -17,6 +17,15 @@ namespace {
 constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
 constexpr const char* kDefaultPreset = "presets/ambient-pads.fxp";
 
+// The parameter of each instrument ("0)inst.On" ... "3)inst.On") that switches it
+// on; off, it starts no new note and lets the ones sounding finish.
+constexpr const char* kInstrumentSwitch = "inst.On";
+// -90 dBFS: below it the end of a render counts as silent, once it stays there this long.
+constexpr float kSilence = 3.1622777e-5f;
+constexpr double kQuietSeconds = 0.2;
+// The last 10 ms of every output fade to silence.
+constexpr double kFadeSeconds = 0.01;
+
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -29,12 +38,15 @@ Renderer::Renderer(RenderOptions options, std::string pluginFolder)
 
 Renderer::~Renderer() {
     if (finished_) return;
+    stemFades_.clear();
     stems_.clear();
     if (madeStemsFolder_) {
         std::error_code ignored;
         std::filesystem::remove(options_.stemsFolder, ignored);
     }
 }
+
+size_t Renderer::fadeFrames() const { return size_t(std::llround(kFadeSeconds * options_.sampleRate)); }
 
 std::string Renderer::stemPath(int pair) const {
     return options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
@@ -166,7 +178,12 @@ bool Renderer::applyProgram(std::string& error) {
     if (!options_.midiIn.empty()) plugin_->setParameter(1, 0.0f);
 
     std::vector<std::string> names;
-    for (int32_t i = 0; i < plugin_->effect()->numParams; ++i) names.push_back(plugin_->parameterName(i));
+    for (int32_t i = 0; i < plugin_->effect()->numParams; ++i) {
+        names.push_back(plugin_->parameterName(i));
+        const size_t instrument = names.back().find(')');
+        if (instrument != std::string::npos && names.back().substr(instrument + 1) == kInstrumentSwitch)
+            instrumentSwitches_.push_back(i);
+    }
     std::vector<std::pair<int, float>> changes;
     if (!resolveSettings(options_.settings, names, changes, error)) return false;
     for (const auto& [index, value] : changes) plugin_->setParameter(index, value);
@@ -204,6 +221,7 @@ bool Renderer::openOutputs(std::string& error) {
             error = options_.output + ": " + why;
             return false;
         }
+        mixFade_ = std::make_unique<FadeOut>(*mix_, fadeFrames());
     }
     if (!options_.stemsFolder.empty()) {
         std::error_code failed;
@@ -219,6 +237,7 @@ bool Renderer::openOutputs(std::string& error) {
                 error = path + ": " + why;
                 return false;
             }
+            stemFades_.push_back(std::make_unique<FadeOut>(*stems_.back(), fadeFrames()));
         }
     }
     if (!options_.midiOut.empty() && !midiOut_.open(options_.midiOut, why)) {
@@ -250,16 +269,22 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
     plugin_->setActive(true);
     plugin_->dispatch(vst::effStartProcess);
     const auto started = std::chrono::steady_clock::now();
-    bool wasPlaying = false;
-    for (uint64_t position = 0; position < totalFrames_;) {
+    const uint64_t quietNeeded = uint64_t(std::llround(kQuietSeconds * options_.sampleRate));
+    uint64_t quietRun = 0;
+    uint64_t end = totalFrames_;
+    for (uint64_t position = 0; position < end;) {
         if (stop && *stop) {
             progress.finish();
             error = "interrupted; no output written";
             return false;
         }
-        const bool playing = position < pieceFrames_;
-        // The transport stops exactly at the end of the piece; the tail only rings out.
-        const uint64_t limit = playing ? pieceFrames_ : totalFrames_;
+        const bool inPiece = position < pieceFrames_;
+        // At the end of the piece the instruments are switched off: they start no
+        // new note, while the transport keeps running so that the notes sounding
+        // release and the effects ring out.
+        if (position == pieceFrames_)
+            for (int32_t index : instrumentSwitches_) plugin_->setParameter(index, 0.0f);
+        const uint64_t limit = inPiece ? pieceFrames_ : totalFrames_;
         const uint32_t frames = uint32_t(std::min<uint64_t>(block, limit - position));
 
         vst::VstTimeInfo& time = plugin_->timeInfo();
@@ -272,20 +297,31 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
         time.timeSigNumerator = options_.meter;
         time.timeSigDenominator = 4;
         time.flags = vst::kVstPpqPosValid | vst::kVstTempoValid | vst::kVstBarsValid | vst::kVstTimeSigValid |
-                     (playing ? vst::kVstTransportPlaying : 0) |
-                     (position == 0 || playing != wasPlaying ? vst::kVstTransportChanged : 0);
-        wasPlaying = playing;
+                     vst::kVstTransportPlaying | (position == 0 ? vst::kVstTransportChanged : 0);
 
         sendMidi(position, frames);
         plugin_->processReplacing(inputPointers.data(), outputPointers.data(), int32_t(frames));
         plugin_->clearAutomation();
         collectNotes();
-        if (!writeBlock(frames, error)) return false;
-        position += frames;
+        // After the piece the render ends, to the frame, once every output has
+        // stayed below the silence level long enough; the tail is the upper bound.
+        uint32_t kept = frames;
+        for (uint32_t n = 0; !inPiece && n < frames; ++n) {
+            bool loud = false;
+            for (const auto& output : outputs_) loud = loud || std::fabs(output[n]) >= kSilence;
+            quietRun = loud ? 0 : quietRun + 1;
+            if (quietRun >= quietNeeded) {
+                kept = n + 1;
+                end = position + kept;
+                break;
+            }
+        }
+        if (!writeBlock(kept, error)) return false;
+        position += kept;
         progress.update(position, totalFrames_);
     }
     summary_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    summary_.frames = totalFrames_;
+    summary_.frames = end;
     plugin_->dispatch(vst::effStopProcess);
     plugin_->setActive(false);
     progress.finish();
@@ -356,14 +392,12 @@ bool Renderer::writeBlock(uint32_t frames, std::string& error) {
             s.peak = std::max({s.peak, std::fabs(left[n]), std::fabs(right[n])});
             s.sumOfSquares += double(left[n]) * left[n] + double(right[n]) * right[n];
         }
-        const float* stereo[] = {left, right};
-        if (!stems_.empty() && !stems_[size_t(pair)]->write(stereo, frames, why)) {
+        if (!stemFades_.empty() && !stemFades_[size_t(pair)]->write(left, right, frames, why)) {
             error = stemPath(pair) + ": " + why;
             return false;
         }
     }
-    const float* mix[] = {mixLeft_.data(), mixRight_.data()};
-    if (mix_ && !mix_->write(mix, frames, why)) {
+    if (mixFade_ && !mixFade_->write(mixLeft_.data(), mixRight_.data(), frames, why)) {
         error = options_.output + ": " + why;
         return false;
     }
@@ -387,9 +421,9 @@ bool Renderer::finishOutputs(std::string& error) {
         (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
         return failed(options_.midiOut);
     for (size_t pair = 0; pair < stems_.size(); ++pair) {
-        if (!stems_[pair]->commit(why)) return failed(stemPath(int(pair)));
+        if (!stemFades_[pair]->finish(why) || !stems_[pair]->commit(why)) return failed(stemPath(int(pair)));
     }
-    if (mix_ && !mix_->commit(why)) return failed(options_.output);
+    if (mix_ && (!mixFade_->finish(why) || !mix_->commit(why))) return failed(options_.output);
     finished_ = true;
     return true;
 }

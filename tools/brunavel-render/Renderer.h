@@ -14,6 +14,7 @@
 #include "host/PluginLibrary.h"
 #include "host/PresetFile.h"
 #include "host/WavFile.h"
+#include "tools/brunavel-render/FadeOut.h"
 #include "tools/brunavel-render/Progress.h"
 #include "tools/brunavel-render/RenderOptions.h"
 
@@ -59,6 +60,7 @@ private:
     bool writeBlock(uint32_t frames, std::string& error);
     bool finishOutputs(std::string& error);
     std::string stemPath(int pair) const;
+    size_t fadeFrames() const;
 
     RenderOptions options_;
     std::string pluginFolder_;
@@ -75,6 +77,9 @@ private:
     std::vector<float> mixLeft_, mixRight_;
     std::unique_ptr<host::WavFile> mix_;
     std::vector<std::unique_ptr<host::WavFile>> stems_;
+    std::unique_ptr<FadeOut> mixFade_;  // each writes its file: destroyed before it
+    std::vector<std::unique_ptr<FadeOut>> stemFades_;
+    std::vector<int32_t> instrumentSwitches_;
     host::AtomicFile midiOut_;
     host::AtomicFile presetOut_;
     std::vector<uint8_t> savedProgram_;
