@@ -198,6 +198,11 @@ void ChannelRack::setDirectory(const char* path) {
         if (c) c->setDirectory(path);
 }
 
+std::string ChannelRack::sampleDirectory() const {
+    const InstrumentChannel* first = channel(0);
+    return first ? first->sampleDirectory() : std::string();
+}
+
 void ChannelRack::getSampleSetup(const uint8_t** data, int32_t* size) {
     setupSection.clear();
     littleEndian::appendU32(setupSection, static_cast<uint32_t>(channelCount()));

@@ -64,6 +64,8 @@ public:
     // The slot's load status; an unknown slot reports a failed load.
     int getSampleStatus(int slot, int instrument);
     void setDirectory(const char* path);
+    // The folder every channel looks for missing samples in.
+    std::string sampleDirectory() const;
 
     static constexpr int kStatusFailed = InstrumentChannel::kStatusFailed;
 

@@ -73,6 +73,8 @@ public:
     virtual void setSampleFile(int slot, const char* path);
     virtual int sampleChoiceIndex();
     virtual void setDirectory(const char* path);
+    // The folder whose sound/ holds samples missing at their stored paths.
+    std::string sampleDirectory() const;
     virtual int getParameterCount();
     // True when the parameter acts on the whole channel at once (chorus, reverb, reserved).
     virtual bool setParameter(int index, float value);
@@ -126,7 +128,6 @@ private:
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
-    std::string sampleDirectory() const;
 
     // The voice's sample part.
     bool samplePlaying(int v) const;

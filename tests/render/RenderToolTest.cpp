@@ -14,6 +14,8 @@
 #include "host/MidiFile.h"
 #include "host/PresetFile.h"
 #include "host/WavFile.h"
+#include "platform/LittleEndian.h"
+#include "sound/SampleSetupRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -390,6 +392,46 @@ TEST_F(RenderTool, TheEndRingsOutUntilSilentAndFades) {
     host::MidiFile notes;
     std::string error;
     ASSERT_TRUE(host::MidiFile::load(folder + "/notes.mid", notes, error)) << error;
-    for (const host::MidiEvent& e : notes.events)
-        if (e.isNoteOn()) EXPECT_LT(e.seconds, 4.0);
+    for (const host::MidiEvent& e : notes.events) {
+        if (e.isNoteOn()) {
+            EXPECT_LT(e.seconds, 4.0);
+        }
+    }
+}
+
+// A sample that cannot be loaded is named in one warning per slot, with the reason.
+TEST_F(RenderTool, EverySampleThatCannotBeLoadedIsNamed) {
+    const std::string pluck = std::string(BRUNAVEL_BINARY_DIR) + "/sound/pluck.wav";
+    write("text.wav", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'});
+    write("song.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0});
+    // The pluck preset's values with instrument 0's slots set here.
+    host::PresetFile preset;
+    std::string error;
+    ASSERT_TRUE(host::PresetFile::load(std::string(BRUNAVEL_BINARY_DIR) + "/presets/pluck-arpeggio.fxp",
+                                       host::kBrunavelId, preset, error)) << error;
+    SampleSetupRecord slots;
+    slots.slots[0] = {pluck, true, 1.0f, 1.0f};
+    slots.slots[1] = {folder + "/missing.wav", true, 1.0f, 1.0f};
+    slots.slots[2] = {folder + "/text.wav", true, 1.0f, 1.0f};
+    slots.slots[3] = {folder + "/song.ogg", true, 1.0f, 1.0f};
+    const std::vector<uint8_t> setup = slots.write();
+    std::vector<uint8_t> chunk(preset.chunk.begin(), preset.chunk.begin() + 4 + 4 * 563);
+    std::vector<uint8_t> rack;
+    littleEndian::appendU32(rack, 1);
+    littleEndian::appendU32(rack, uint32_t(setup.size()));
+    rack.insert(rack.end(), setup.begin(), setup.end());
+    littleEndian::appendU32(chunk, uint32_t(rack.size()));
+    chunk.insert(chunk.end(), rack.begin(), rack.end());
+    preset.chunk = chunk;
+    write("slots.fxp", preset.serialize());
+
+    const ToolRun run = render("-q -p slots.fxp -b 1 -T 0 -o a.wav");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors,
+              "brunavel-render: warning: instrument 0, sample slot 1: " + folder +
+                  "/missing.wav: not found (nor as " + BRUNAVEL_BINARY_DIR + "/sound/missing.wav)\n"
+                  "brunavel-render: warning: instrument 0, sample slot 2: " + folder +
+                  "/text.wav: unsupported format (not a sound file)\n"
+                  "brunavel-render: warning: instrument 0, sample slot 3: " + folder +
+                  "/song.ogg: unsupported format (Ogg)\n");
 }

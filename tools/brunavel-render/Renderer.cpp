@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "plugin/PlayedNoteLog.h"
+#include "plugin/SampleSlotReport.h"
 #include "tools/brunavel-render/ParameterSettings.h"
 
 namespace {
@@ -188,7 +189,19 @@ bool Renderer::applyProgram(std::string& error) {
     if (!resolveSettings(options_.settings, names, changes, error)) return false;
     for (const auto& [index, value] : changes) plugin_->setParameter(index, value);
     plugin_->clearAutomation();
+    warnAboutSamples();
     return options_.savePreset.empty() || takeProgram(error);
+}
+
+// A sample the plug-in could not load leaves its instrument silent without a word.
+void Renderer::warnAboutSamples() {
+    for (int32_t which = 0;; ++which) {
+        SampleSlotReport report{};
+        if (plugin_->vendorSpecific(SampleSlotReport::kCall, which, &report) != 1) break;
+        if (report.loaded || report.file[0] == '\0') continue;
+        warnings_.push_back("instrument " + std::to_string(which / 4) + ", sample slot " + std::to_string(which % 4) +
+                            ": " + report.file + ": " + report.problem);
+    }
 }
 
 // The program as the render starts it: preset and settings, and no phrase yet, so

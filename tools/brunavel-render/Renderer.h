@@ -53,6 +53,7 @@ private:
     bool checkOutputs(std::string& error) const;
     bool applyProgram(std::string& error);
     bool takeProgram(std::string& error);
+    void warnAboutSamples();
     bool openOutputs(std::string& error);
     void sendMidi(uint64_t start, uint32_t frames);
     // Takes the notes the plug-in handed to its channels since the last call.

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "make-phrases: %s, seed %u: the plug-in wrote no phrase\n", name, seed);
                 return 2;
             }
-            char number[8];
-            std::snprintf(number, sizeof number, "%02d", written++);
+            const std::string number = (written < 10 ? "0" : "") + std::to_string(written);
+            ++written;
             std::vector<uint8_t> state = {1};
             state.insert(state.end(), program.begin(), program.end());
             std::vector<uint8_t> bank = {0};
