@@ -2,6 +2,8 @@
 // phrase state is one the composer takes, and saves back byte for byte.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +14,7 @@
 namespace fs = std::filesystem;
 
 TEST(FuzzSeeds, PhraseStatesWrittenByThePlugInAreTaken) {
-    const std::string folder = ::testing::TempDir() + "fuzz-seeds";
+    const std::string folder = ::testing::TempDir() + "fuzz-seeds-" + std::to_string(getpid());
     fs::remove_all(folder);
     const std::string command = std::string("'") + BRUNAVEL_BINARY_DIR + "/tools/make-phrases' '" +
                                 BRUNAVEL_BINARY_DIR + "' '" + folder + "' >/dev/null";

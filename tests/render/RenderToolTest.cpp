@@ -2,6 +2,8 @@
 // presets and samples next to it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -34,7 +36,8 @@ struct ToolRun {
 class RenderTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "render-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
