@@ -67,11 +67,17 @@ bool WavFile::create(const std::string& path, int channels, int sampleRate, Form
     return file_.open(path, error) && file_.write(bytes.data(), bytes.size(), error);
 }
 
+bool WavFile::fits(int channels, Format format, uint64_t frames) {
+    const uint64_t frameBytes = uint64_t(channels) * bytesPerSample(format);
+    const uint64_t headerBytes = header(channels, 1, format, 0).size();
+    // The RIFF sizes are 32-bit, and count a final pad byte.
+    return frames <= (0xFFFFFFFFull - headerBytes - 1) / frameBytes;
+}
+
 bool WavFile::write(const float* const* planar, size_t frames, std::string& error) {
     const size_t sampleBytes = bytesPerSample(format_);
     const uint64_t adding = uint64_t(frames) * size_t(channels_) * sampleBytes;
-    // The RIFF sizes are 32-bit, and count a final pad byte.
-    if (headerBytes_ + dataBytes_ + adding + 1 > 0xFFFFFFFFull) {
+    if (!fits(channels_, format_, (dataBytes_ + adding) / (uint64_t(channels_) * sampleBytes))) {
         error = "too long for a WAV file (4 GB)";
         return false;
     }

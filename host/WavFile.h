@@ -31,6 +31,9 @@ public:
     // Fills in the sizes and moves the file into place.
     bool commit(std::string& error) override;
 
+    // Whether `frames` frames stay within the 4 GB that a WAV file can describe.
+    static bool fits(int channels, Format format, uint64_t frames);
+
     static bool parse(const uint8_t* data, size_t size, Audio& out, std::string& error);
     static bool load(const std::string& path, Audio& out, std::string& error);
 

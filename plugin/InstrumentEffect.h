@@ -19,6 +19,7 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
+#include "plugin/SampleSlotReport.h"
 #include "plugin/StateChunk.h"
 
 class Composer;
@@ -110,6 +111,8 @@ private:
     // prepared data is swapped in under it.
     using PreparedSamples = std::optional<ChannelRack::PreparedSetup>;
     PreparedSamples prepareProgramSamples();
+    vst::VstIntPtr reportSampleSlot(vst::VstIntPtr which, SampleSlotReport* report);
+    void applyProgramSamples(PreparedSamples& samples);
     void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory,
                      PreparedSamples& samples);
     void loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples);

@@ -125,7 +125,7 @@ bool endsWithFlac(const std::string& path) {
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
-        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, 100000, " bars")},
+        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, kMaxBars, " bars")},
         {"seconds", 's', true, ranged(&RenderOptions::seconds, 0.001, 86400.0, " seconds")},
         {"tempo", 't', true, ranged(&RenderOptions::tempo, 1.0, 1000.0, " BPM")},
         {"meter", 'm', true, ranged(&RenderOptions::meter, 1, 64, " beats per bar")},
@@ -243,7 +243,8 @@ Piece:
   -s, --seconds S         length in seconds instead of bars
   -t, --tempo BPM         tempo in quarter notes per minute (default 120)
   -m, --meter N           beats per bar (default 4)
-  -T, --tail S            let notes and effects ring out for S seconds (default 2)
+  -T, --tail S            after the piece, let notes release and effects ring out until
+                          all is silent (below -90 dBFS), for at most S seconds (default 10)
   -S, --seed N            random seed; the same seed and settings give the same file (default 1)
   -p, --preset FILE       load a .fxp program or .fxb bank (default: the first factory preset)
   -D, --set NAME=VALUE    set a parameter by the name the plug-in reports (every parameter
@@ -266,7 +267,7 @@ Outputs (at least one):
       --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
                           with the same seed it renders the same piece again
 
-  -q, --quiet             print nothing but errors
+  -q, --quiet             print nothing but errors and warnings
       --plugin PATH       the plug-in to load (default: brunavel.so next to this program)
   -h, --help              show this text
 

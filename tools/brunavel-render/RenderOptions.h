@@ -30,7 +30,7 @@ struct RenderOptions {
     std::string preset;
     std::vector<ParameterSetting> settings;
     std::string midiIn;
-    double tail = 2.0;
+    double tail = 10.0;  // at most; the render ends once all is silent
     std::string output;
     std::string stemsFolder;
     std::string midiOut;
@@ -45,6 +45,9 @@ struct RenderOptions {
 // extension (".flac" is FLAC, anything else WAV).
 host::AudioContainer audioContainer(const RenderOptions& options);
 host::SampleFormat sampleFormat(const RenderOptions& options);
+
+// The longest piece a render takes, whatever sets its length.
+constexpr int kMaxBars = 100000;
 
 enum class OptionsResult { Render, Help, Error };
 
