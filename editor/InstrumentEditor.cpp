@@ -1,17 +1,40 @@
 #include "editor/InstrumentEditor.h"
 
+#include "platform/gui/CFrame.h"
 #include "plugin/InstrumentEffect.h"
 
-InstrumentEditor::InstrumentEditor(InstrumentEffect* effect) : AEffEditor(effect), instrument(effect) {}
-InstrumentEditor::~InstrumentEditor() = default;
+#if __has_include("resources/EditorBitmaps.h")
+#include "resources/EditorBitmaps.h"
+#else
+// The pictures are not built into this tree: the window shows its plain fill.
+inline gui::BitmapResourceTable editorBitmaps() { return {}; }
+#endif
 
-bool InstrumentEditor::getRect(vst::ERect** out) {
-    *out = &rect;
-    return true;
+namespace {
+
+// Shown where the background picture is missing.
+constexpr gui::CColor kPlainBackground{28, 30, 36};
+
+}  // namespace
+
+InstrumentEditor::InstrumentEditor(InstrumentEffect* effect)
+    : AEffGUIEditor(effect, kWidth, kHeight, editorBitmaps()), instrument(effect) {}
+
+InstrumentEditor::~InstrumentEditor() { InstrumentEditor::close(); }
+
+bool InstrumentEditor::open(void* parentWindow) {
+    if (!AEffGUIEditor::open(parentWindow)) return false;
+    background = std::make_unique<gui::CBitmap>(bitmapTable(), kBackgroundBitmap);
+    auto* frame = new gui::CFrame({0, 0, kWidth, kHeight}, this);
+    frame->setBackgroundColor(kPlainBackground);
+    if (background->isLoaded()) frame->setBackground(background.get());
+    return showFrame(frame);
 }
 
-// No window can be made yet.
-bool InstrumentEditor::open(void*) { return false; }
+void InstrumentEditor::close() {
+    AEffGUIEditor::close();
+    background.reset();
+}
 
 void InstrumentEditor::setParameter(int index, float value) {
     lastIndex = index;

@@ -138,6 +138,9 @@ int32_t InstrumentEffect::canDo(const char* text) {
 }
 
 vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float) {
+    // Drawing is the editor's business: the engine lock is not needed for it.
+    if (index == kScreenshotCall)
+        return ptr && instrumentEditor && instrumentEditor->writeScreenshot(static_cast<const char*>(ptr)) ? 1 : 0;
     const auto held = engineLock.hold();
     if (index == kSeedCall) {
         composer->setSeed(static_cast<uint32_t>(value));
