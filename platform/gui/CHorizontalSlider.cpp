@@ -47,7 +47,7 @@ bool CHorizontalSlider::onMouseDown(CPoint where, int buttons) {
     if (where.x < knob.left || where.x >= knob.right) userValue((where.x - minPos - knob.width() / 2.0f) / travel());
     dragging = true;
     fine = buttons & kShift;
-    startX = where.x;
+    startX = lastX = where.x;
     startValue = unit(value);
     return true;
 }
@@ -56,11 +56,12 @@ void CHorizontalSlider::onMouseMoved(CPoint where, int buttons) {
     if (!dragging) return;
     const bool nowFine = buttons & kShift;
     if (nowFine != fine) {
-        // Changing the scale mid-drag starts over from here, so the handle does not jump.
+        // Changing the scale mid-drag starts over from the last position, so the handle does not jump.
         fine = nowFine;
-        startX = where.x;
+        startX = lastX;
         startValue = unit(value);
     }
+    lastX = where.x;
     const float delta = (where.x - startX) / travel() * (fine ? kFineScale : 1.0f);
     userValue(startValue + delta);
 }

@@ -41,6 +41,7 @@ private:
     bool dragging = false;
     bool fine = false;
     int startX = 0;
+    int lastX = 0;
     float startValue = 0.0f;
 };
 

@@ -104,6 +104,17 @@ TEST_F(SliderFrame, PressOnHandleKeepsValueAndShiftDragsFinely) {
     frame.mouseUp({xOf(0.5f) + 80, 75}, kLButton | kShift);
 }
 
+TEST_F(SliderFrame, ShiftPressedMidDragScalesOnlyTheMovesAfterIt) {
+    slider->setValue(0.5f);
+    frame.mouseDown({xOf(0.5f), 75}, kLButton);
+    frame.mouseMoved({xOf(0.5f) + 8, 75}, kLButton);
+    EXPECT_NEAR(slider->getValue(), 0.6f, 1e-6);
+    frame.mouseMoved({xOf(0.5f) + 48, 75}, kLButton | kShift);
+    EXPECT_NEAR(slider->getValue(), 0.65f, 1e-6);
+    frame.mouseUp({xOf(0.5f) + 48, 75}, kLButton);
+    EXPECT_NEAR(slider->getValue(), 0.65f, 1e-6);
+}
+
 TEST_F(SliderFrame, OtherButtonsDoNotMoveTheSlider) {
     frame.mouseDown({xOf(0.8f), 75}, kRButton);
     frame.mouseMoved({xOf(0.1f), 75}, kRButton);
