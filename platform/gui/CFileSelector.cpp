@@ -75,13 +75,17 @@ bool CFileSelector::run(const FileSelectRequest& request) {
     std::string program;
     if (const char* chosenProgram = std::getenv("BRUNAVEL_FILE_DIALOG")) {
         program = findProgram(chosenProgram);
+        if (program.empty()) {
+            std::fprintf(stderr, "the file dialog %s (BRUNAVEL_FILE_DIALOG) was not found\n", chosenProgram);
+            return false;
+        }
     } else {
         program = findProgram("zenity");
         if (program.empty()) program = findProgram("kdialog");
-    }
-    if (program.empty()) {
-        std::fprintf(stderr, "no file dialog found: install zenity or kdialog, or drop the file on the window\n");
-        return false;
+        if (program.empty()) {
+            std::fprintf(stderr, "no file dialog found: install zenity or kdialog, or drop the file on the window\n");
+            return false;
+        }
     }
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
