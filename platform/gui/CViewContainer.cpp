@@ -68,7 +68,9 @@ void CViewContainer::drawChildren(CDrawContext* context, const CRect& area) {
     context->popOffset();
 }
 
-void CViewContainer::draw(CDrawContext* context) { drawRect(context, size); }
+// Not through the virtual drawRect: a subclass may draw itself whole from its own
+// drawRect by calling draw, which calls this.
+void CViewContainer::draw(CDrawContext* context) { CViewContainer::drawRect(context, size); }
 
 void CViewContainer::drawRect(CDrawContext* context, const CRect& area) {
     const CRect part = area.intersect(size);

@@ -29,6 +29,8 @@ public:
     void useOffscreen(bool on) { offscreen = on; }
     bool usesOffscreen() const { return offscreen; }
 
+    // Background and children; draw does all of it (a subclass may call draw from
+    // its own drawRect), drawRect only the part in area.
     void draw(CDrawContext* context) override;
     void drawRect(CDrawContext* context, const CRect& area) override;
     bool isContainer() const override { return true; }

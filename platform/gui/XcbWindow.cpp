@@ -183,12 +183,17 @@ void XcbWindow::pushArea(const CRect& requested) {
     const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, (maxRequestBytes - kPutImageHeader) / rowBytes));
     for (int top = area.top; top < area.bottom; top += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, area.bottom - top);
-        strip.resize(rowBytes * static_cast<std::size_t>(rows));
-        for (int r = 0; r < rows; ++r)
-            std::memcpy(strip.data() + rowBytes * r, pixels + (top + r) * stride + area.left * 4, rowBytes);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
+        const uint8_t* first = pixels + top * stride + area.left * 4;
+        // Whole rows lie in the buffer as they are sent; a narrower area is copied together.
+        if (rowBytes != static_cast<std::size_t>(stride)) {
+            strip.resize(bytes);
+            for (int r = 0; r < rows; ++r) std::memcpy(strip.data() + rowBytes * r, first + r * stride, rowBytes);
+            first = strip.data();
+        }
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(rows), static_cast<int16_t>(area.left), static_cast<int16_t>(top), 0,
-                      depth, static_cast<uint32_t>(strip.size()), strip.data());
+                      depth, static_cast<uint32_t>(bytes), first);
     }
 }
 

@@ -132,6 +132,35 @@ TEST_F(Pictures, ChildrenOfAContainerDrawRelativeToIt) {
     }
 }
 
+// A panel that draws a strip over its children and always redraws whole, the way
+// titled panels do: draw and drawRect calling each other must not loop.
+TEST_F(Pictures, ContainerSubclassMayDrawOverItsChildren) {
+    struct Panel : CViewContainer {
+        using CViewContainer::CViewContainer;
+        void draw(CDrawContext* context) override {
+            CViewContainer::draw(context);
+            context->setFillColor(kRed);
+            context->fillRect({size.left, size.top, size.right, size.top + 2});
+        }
+        void drawRect(CDrawContext* context, const CRect&) override { draw(context); }
+    };
+    CFrame frame({0, 0, 60, 40}, nullptr);
+    frame.setBackgroundColor(kGrey);
+    auto* panel = static_cast<CViewContainer*>(frame.addView(new Panel({10, 10, 50, 30})));
+    panel->setBackgroundColor(kBlue);
+    CView* child = panel->addView(new PaintView({0, 0, 40, 20}, [](CDrawContext* c, const CRect& r) {
+        c->setFillColor(kGreen);
+        c->fillRect(r);
+    }));
+    frame.redrawAll();
+    EXPECT_EQ(pixel(frame, 10, 10), kRed);
+    EXPECT_EQ(pixel(frame, 10, 12), kGreen);
+    child->invalid();
+    frame.idle();
+    EXPECT_EQ(pixel(frame, 30, 11), kRed);
+    EXPECT_EQ(pixel(frame, 30, 20), kGreen);
+}
+
 TEST_F(Pictures, TextIsDrawnInsideItsRectangleOnly) {
     CFrame frame({0, 0, 120, 40}, nullptr);
     frame.setBackgroundColor(kBlackCColor);
