@@ -34,6 +34,8 @@ public:
     virtual void setParameter(int index, float value);
 
     CFrame* getFrame() const { return frame.get(); }
+    // Whether the frame is in a live window (not off-screen, not lost with its parent).
+    bool isShowing() const { return window != nullptr; }
     const BitmapResourceTable& bitmapTable() const { return bitmaps; }
     int width() const { return rect.right; }
     int height() const { return rect.bottom; }

@@ -84,10 +84,30 @@ TEST(Lifecycle, ParentDestroyedBeforeCloseIsSurvived) {
     editor.host()->destroy();
     // Idle keeps working on the lost window: redraws and events go nowhere.
     editor.getFrame()->invalid();
-    for (int i = 0; i < 10; ++i) editor.idle();
+    EXPECT_TRUE(idleUntil([&] { editor.idle(); }, [&] { return !editor.isShowing(); }));
     EXPECT_NE(editor.getFrame(), nullptr);
     editor.closeHost();
     EXPECT_EQ(allWindows(), before);
+}
+
+TEST(Lifecycle, BrokenConnectionIsSurvived) {
+    TestEditor editor;
+    ASSERT_TRUE(editor.openInHost());
+    editor.idle();
+    xcb_connection_t* c = editor.host()->connection();
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, editor.host()->id()), nullptr);
+    ASSERT_TRUE(tree && tree->children_len == 1);
+    const std::string child = std::to_string(xcb_query_tree_children(tree)[0]);
+    std::free(tree);
+    // The server drops the editor's connection, as when a display goes away.
+    ASSERT_EQ(runTool({"xkill", "-id", child}), 0);
+    EXPECT_TRUE(editor.isShowing());
+    editor.getFrame()->invalid();
+    EXPECT_TRUE(idleUntil([&] { editor.idle(); }, [&] { return !editor.isShowing(); }));
+    editor.closeHost();
+    // A new connection opens a new window.
+    ASSERT_TRUE(editor.openInHost());
+    editor.closeHost();
 }
 
 TEST(Lifecycle, BadParentIsRefusedQuietly) {
