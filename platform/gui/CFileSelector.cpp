@@ -105,6 +105,8 @@ bool CFileSelector::run(const FileSelectRequest& request) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The dialog gets none of the host's other descriptors (its X socket, audio devices).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = -1;
     const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -67,6 +68,23 @@ TEST_F(Dialog, ChosenPathIsDeliveredWithTheArgumentsGiven) {
     std::string all((std::istreambuf_iterator<char>(args)), {});
     EXPECT_EQ(all, "--file-selection\n--title=Sample for Instrument 1, Sampler 2\n"
                    "--file-filter=WAVES | *.wav *.WAV\n--file-filter=All files | *\n");
+}
+
+TEST_F(Dialog, TheDialogInheritsNoOtherDescriptors) {
+    // A descriptor of the host's that is not close-on-exec.
+    const int inherited = dup2(0, 200);
+    ASSERT_EQ(inherited, 200);
+    script("ls /proc/self/fd > '" + (folder / "fds").string() + "'\necho '" + sample.string() + "'");
+    CFileSelector selector;
+    ASSERT_TRUE(selector.run(request));
+    EXPECT_EQ(result(selector), sample.string());
+    close(inherited);
+    std::ifstream in(folder / "fds");
+    std::vector<int> fds;
+    for (int fd; in >> fd;) fds.push_back(fd);
+    // The shell's own 0, 1, 2 and the one ls reads its folder with.
+    EXPECT_LE(fds.size(), 4u);
+    EXPECT_EQ(std::count(fds.begin(), fds.end(), inherited), 0);
 }
 
 TEST_F(Dialog, CancelledFailedOrGarbageGivesNothing) {
