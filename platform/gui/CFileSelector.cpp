@@ -107,8 +107,14 @@ bool CFileSelector::run(const FileSelectRequest& request) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // The dialog gets none of the host's other descriptors (its X socket, audio devices).
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Its own process group, so that ending it also ends what it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    const int failed = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (failed) {
@@ -160,12 +166,12 @@ std::optional<std::string> CFileSelector::finish(int status) {
 
 void CFileSelector::cancel() {
     if (!isRunning()) return;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     int status = 0;
     // A dialog that ignores the request to end is killed after a short wait.
     for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) != pid; ++i) sleepMilliseconds(4);
     if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
     close(output);

@@ -50,6 +50,12 @@ struct Dialog : ::testing::Test {
         return std::nullopt;
     }
     static bool reaped(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+    // Gone, or a zombie waiting for whoever adopted it.
+    static bool ended(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        return !(stat >> pidText >> name >> state) || state == "Z";
+    }
     pid_t scriptPid() {
         std::ifstream in(folder / "pid");
         pid_t pid = 0;
@@ -121,7 +127,10 @@ TEST_F(Dialog, PathLongerThanTheBufferIsRefusedNotCut) {
 }
 
 TEST_F(Dialog, ADialogThatNeverEndsIsPolledAndEndedOnClose) {
-    for (const std::string& body : {std::string("sleep 60"), std::string("trap '' TERM; while :; do sleep 1; done")}) {
+    const std::string childFile = (folder / "child").string();
+    for (const std::string& body : {"sleep 60 & echo $! > '" + childFile + "'; wait",
+                                    std::string("trap '' TERM; while :; do sleep 1; done")}) {
+        fs::remove(childFile);
         script("echo $$ > '" + (folder / "pid").string() + "'\n" + body);
         CFileSelector selector;
         ASSERT_TRUE(selector.run(request));
@@ -136,6 +145,13 @@ TEST_F(Dialog, ADialogThatNeverEndsIsPolledAndEndedOnClose) {
         selector.cancel();
         EXPECT_FALSE(selector.isRunning());
         EXPECT_TRUE(reaped(pid)) << body;
+        // What the dialog started ends with it.
+        std::ifstream in(childFile);
+        pid_t child = 0;
+        if (in >> child) {
+            for (int i = 0; i < 200 && !ended(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(ended(child)) << body;
+        }
     }
 }
 
