@@ -153,6 +153,9 @@ vst::VstIntPtr InstrumentEffect::reportSampleSlot(vst::VstIntPtr which, SampleSl
 
 vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float) {
     if (index == SampleSlotReport::kCall) return reportSampleSlot(value, static_cast<SampleSlotReport*>(ptr));
+    // Drawing is the editor's business: the engine lock is not needed for it.
+    if (index == kScreenshotCall)
+        return ptr && instrumentEditor && instrumentEditor->writeScreenshot(static_cast<const char*>(ptr)) ? 1 : 0;
     const auto held = engineLock.hold();
     if (index == kSeedCall) {
         composer->setSeed(static_cast<uint32_t>(value));

@@ -33,6 +33,8 @@ public:
     static constexpr int32_t kUniqueId = vst::fourCC('K', 'T', 'Z', '1');
     // Vendor-specific call that seeds the composer: index = this code, value = seed.
     static constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
+    // Vendor-specific call that renders the editor into a PNG file: ptr = the path.
+    static constexpr int32_t kScreenshotCall = vst::fourCC('B', 'r', 'S', 'h');
 
     // Takes ownership of the rack.
     InstrumentEffect(vst::HostCallback host, std::unique_ptr<ChannelRack> rack);
