@@ -1,10 +1,9 @@
-// Renders the pictures for people to look at: a contact sheet of all 29, and the
-// window as the editor lays it out, with its panels, controls and sample text
-// (plain cairo text here, not the editor's own drawing). Both are written to
-// bitmaps/ in the build folder.
+// Renders the pictures for people to look at: a contact sheet of all 29, the
+// window background with the panel pictures at their places, and the same with
+// the controls as the editor lays them out and sample text (plain cairo text
+// here, not the editor's own drawing). All go to bitmaps/ in the build folder.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -86,11 +85,6 @@ public:
     explicit Window(Canvas& canvas) : c_(canvas) {}
 
     void at(double x, double y) { ox_ = x, oy_ = y; }
-    void panel(int id, double x, double y, const char* title) {
-        at(x, y);
-        c_.draw(id, x, y);
-        if (title) c_.text(x + 4, y + 4, 12, title, 12, kTitle, true);
-    }
     void slider(double x, double y, double v, int track = 110, int handle = 111) {
         const DecodedPicture& t = c_.picture(track);
         const DecodedPicture& h = c_.picture(handle);
@@ -120,17 +114,36 @@ private:
     double ox_ = 0, oy_ = 0;
 };
 
-void drawWindow(Canvas& canvas) {
-    Window w(canvas);
-    canvas.draw(108, 0, 0);
+struct PanelAt {
+    int picture, x, y;
+    const char* title;
+};
 
-    w.panel(139, 30, 270, "Rhythm");
+constexpr PanelAt kPanels[] = {
+    {139, 30, 270, "Rhythm"},   {142, 30, 354, "Loop"},    {133, 274, 46, "Synthesizer"},
+    {134, 274, 225, "Sampler"}, {131, 531, 46, "Filter"},  {140, 274, 452, "Panorama"},
+    {136, 531, 225, "Chorus"},  {132, 30, 46, "Scale"},    {156, 0, 0, nullptr},
+    {154, 531, 385, "Reverb"},
+};
+
+void drawPanels(Canvas& canvas) {
+    canvas.draw(108, 0, 0);
+    for (const PanelAt& p : kPanels) {
+        canvas.draw(p.picture, p.x, p.y);
+        if (p.title) canvas.text(p.x + 4, p.y + 4, 12, p.title, 12, kTitle, true);
+    }
+}
+
+void drawControls(Canvas& canvas) {
+    Window w(canvas);
+
+    w.at(30, 270);
     w.label(4, 22, 45, 12, "density");
     w.slider(49, 22, 0.45);
     w.label(4, 38, 45, 12, "length");
     w.slider(49, 38, 0.7);
 
-    w.panel(142, 30, 354, "Loop");
+    w.at(30, 354);
     const char* loopNames[] = {"repeat", "new note", "rewrite", "new sound", "rewrite"};
     for (int j = 0; j < 5; ++j) {
         w.label(4, 17 + 12 * j, 65, 12, loopNames[j]);
@@ -147,7 +160,7 @@ void drawWindow(Canvas& canvas) {
     }
     w.button(117, 79, 114);
 
-    w.panel(133, 274, 46, "Synthesizer");
+    w.at(274, 46);
     const double levels[4][2] = {{0.1, 0.8}, {0.0, 0.3}, {0.5, 0.6}, {0.2, 0.9}};
     for (int p = 0; p < 4; ++p) {
         w.pair(46, 17 + 16 * p, levels[p][0], levels[p][1]);
@@ -162,7 +175,7 @@ void drawWindow(Canvas& canvas) {
         w.display(136, 82 + 16 * q, 77, 16, envelopeText[q]);
     }
 
-    w.panel(134, 274, 225, "Sampler");
+    w.at(274, 225);
     const char* names[] = {"kick.wav", "snare.wav", "error: bell.wav", "-"};
     for (int k = 0; k < 4; ++k) {
         const double y0 = 19 + 48 * k;
@@ -178,7 +191,7 @@ void drawWindow(Canvas& canvas) {
         w.slider(68, y0 + 28, 0.2 + 0.1 * k);
     }
 
-    w.panel(131, 531, 46, "Filter");
+    w.at(531, 46);
     w.label(4, 16, 55, 12, "trigger");
     w.slider(59, 16, 0.3, 110, 120);
     w.display(149, 16, 80, 12, " 60 %");
@@ -192,10 +205,10 @@ void drawWindow(Canvas& canvas) {
         w.display(149, y, 80, 16, filterText[p]);
     }
 
-    w.panel(140, 274, 452, "Panorama");
+    w.at(274, 452);
     w.pair(59, 17, 0.3, 0.7);
 
-    w.panel(136, 531, 225, "Chorus");
+    w.at(531, 225);
     const char* chorus[] = {"mix", "delay R", "freq   R", "fb      R", "delay L", "freq   L", "fb      L", "cross fb"};
     const char* chorusText[] = {" 50 %", " 12.50 ms", " 0.80 Hz", " 20 %", " 11.00 ms", " 0.60 Hz", " 25 %", " 10 %"};
     for (int j = 0; j < 8; ++j) {
@@ -204,7 +217,7 @@ void drawWindow(Canvas& canvas) {
         w.display(149, 18 + 12 * j, 45, 12, chorusText[j]);
     }
 
-    w.panel(132, 30, 46, "Scale");
+    w.at(30, 46);
     w.label(4, 17, 50, 20, "range");
     w.pair(54, 17, 0.28, 0.64);
     w.display(144, 17, 55, 16, "C#-1 - C 2");
@@ -215,7 +228,7 @@ void drawWindow(Canvas& canvas) {
         w.display(144, y, 55, 12, " " + std::to_string(weights[k]) + " %");
     }
 
-    w.panel(156, 0, 0, nullptr);
+    w.at(0, 0);
     w.button(159, 298, 3);
     w.caption(246, 2, "Midi On");
     w.button(117, 298, 16);
@@ -228,7 +241,7 @@ void drawWindow(Canvas& canvas) {
         w.caption(553 + 28 * j, 11, std::to_string(j + 1));
     }
 
-    w.panel(154, 531, 385, "Reverb");
+    w.at(531, 385);
     const char* reverb[] = {"feedback", "damping", "size", "early ref", "width", "mix"};
     const char* reverbText[] = {" 92 %", " 40 %", " 55.00 m", " 30 %", " 80 %"};
     for (int j = 0; j < 6; ++j) {
@@ -240,11 +253,15 @@ void drawWindow(Canvas& canvas) {
 
 }  // namespace
 
-TEST(PicturePreview, WindowWithControls) {
+TEST(PicturePreview, Window) {
     std::filesystem::create_directories(kFolder);
-    Canvas canvas(790, 501);
-    drawWindow(canvas);
-    EXPECT_TRUE(canvas.save(kFolder + "/preview-window.png"));
+    Canvas panels(790, 501);
+    drawPanels(panels);
+    EXPECT_TRUE(panels.save(kFolder + "/preview-panels.png"));
+    Canvas window(790, 501);
+    drawPanels(window);
+    drawControls(window);
+    EXPECT_TRUE(window.save(kFolder + "/preview-window.png"));
 }
 
 TEST(PicturePreview, ContactSheet) {
