@@ -2,6 +2,7 @@
 // window background with the panel pictures at their places, and the same with
 // the controls as the editor lays them out and sample text (plain cairo text
 // here, not the editor's own drawing). All go to bitmaps/ in the build folder.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -250,6 +251,18 @@ void drawControls(Canvas& canvas) {
         if (j < 5) w.display(145, 19 + 12 * j, 80, 12, reverbText[j]);
     }
 }
+
+// cairo and fontconfig keep the fonts of the sample text cached; freed at the
+// end, so that leak checks see only our own allocations.
+class ReleaseFonts : public testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+const testing::Environment* const kReleaseFonts = testing::AddGlobalTestEnvironment(new ReleaseFonts);
 
 }  // namespace
 
