@@ -39,14 +39,16 @@ std::vector<Picture> editorPictures() {
     const PanelPlace* panels = kPanels.data();
     const int panelCount = int(kPanels.size());
     return {
-        {108, kWindowWidth, kWindowHeight, 24, "window background", windowBackground(kWindowWidth, kWindowHeight, panels, panelCount)},
+        {108, kWindowWidth, kWindowHeight, 24, "window background",
+         windowBackground(kWindowWidth, kWindowHeight, panels, panelCount)},
         {156, 800, 30, 24, "title strip", titleStrip(800, 30)},
         {132, 203, 213, 24, "Scale panel", panel(203, 213) + keyboard(6, 48, scaleRows())},
         {139, 203, 76, 24, "Rhythm panel", panel(203, 76)},
         {142, 203, 137, 24, "Loop panel", panel(203, 137) + rule(4, 79, 195)},
         {133, 218, 160, 24, "Synthesizer panel", panel(218, 160) + waveSymbols()},
         {134, 218, 211, 24, "Sampler panel", panel(218, 211) + samplerRows()},
-        {140, 218, 38, 24, "Panorama panel", panel(218, 38) + letter('L', {46, 20, 6, 10}) + letter('R', {155, 20, 6, 10})},
+        {140, 218, 38, 24, "Panorama panel",
+         panel(218, 38) + letter('L', {46, 20, 6, 10}) + letter('R', {155, 20, 6, 10})},
         {131, 233, 138, 24, "Filter panel", panel(233, 138)},
         {136, 233, 126, 24, "Chorus panel", panel(233, 126)},
         {154, 233, 104, 24, "Reverb panel", panel(233, 104)},
@@ -62,7 +64,8 @@ std::vector<Picture> editorPictures() {
         {119, 13, 10, 8, "button, on", button(13, 10, Light::blue, false)},
         {124, 13, 10, 8, "bar button, off, highlighted", button(13, 10, Light::off, true)},
         {125, 13, 10, 8, "bar button, on, highlighted", button(13, 10, Light::blue, true)},
-        {159, 13, 10, 24, "orange button: the active look of the title-strip switches", button(13, 10, Light::orange, false)},
+        {159, 13, 10, 24, "orange button: the active look of the title-strip switches",
+         button(13, 10, Light::orange, false)},
         {147, 6, 8, 24, "semitone button, off", semitoneKey(6, 8, false)},
         {148, 6, 8, 24, "semitone button, on", semitoneKey(6, 8, true)},
         {146, 120, 14, 24, "background of a sample name field", field(120, 14)},

@@ -41,31 +41,22 @@ Shapes groove(Box g) {
 }
 
 Box sliderGroove(int width) { return {0, 4, double(width), 4}; }
-Box pairGroove(int width, PairMember member) {
-    return member == PairMember::low ? Box{0, 6, double(width), 2} : Box{0, 0, double(width), 2};
-}
 
-// For a pair the groove is split between the two pictures: the low member's
-// bottom rows hold its upper half (with the shadow), the high member's top rows
-// the lower half (with the light edge).
-Shapes pairGrooveShapes(int width, PairMember member) {
-    const Box g = pairGroove(width, member);
-    if (member == PairMember::low) {
-        return {shape::fill(g, well), shape::fill({g.x, g.y, g.w, 1}, wellShadow)};
-    }
-    return {shape::fill(g, well), shape::fill({g.x, g.bottom() - 1, g.w, 1}, wellLight)};
-}
+// A pair's two pictures are stacked, and its groove straddles the line between
+// them: the low member shows the groove's upper half in its bottom rows, the high
+// member the lower half in its top rows.
+Box pairGroove(int width, PairMember member) { return {0, member == PairMember::low ? 6.0 : -2.0, double(width), 4}; }
 
 std::vector<Point> waveCycle(Wave wave, Box b) {
     // One cycle in unit coordinates: x 0..1, y -1 (bottom) .. 1 (top).
     std::vector<Point> unit;
     switch (wave) {
-    case Wave::sine:
-        for (int i = 0; i <= 32; ++i) unit.push_back({i / 32.0, std::sin(2 * M_PI * i / 32.0)});
-        break;
-    case Wave::saw: unit = {{0, 0}, {0.5, 1}, {0.5, -1}, {1, 0}}; break;
-    case Wave::triangle: unit = {{0, 0}, {0.25, 1}, {0.75, -1}, {1, 0}}; break;
-    case Wave::square: unit = {{0, 0}, {0, 1}, {0.5, 1}, {0.5, -1}, {1, -1}, {1, 0}}; break;
+        case Wave::sine:
+            for (int i = 0; i <= 32; ++i) unit.push_back({i / 32.0, std::sin(2 * M_PI * i / 32.0)});
+            break;
+        case Wave::saw: unit = {{0, 0}, {0.5, 1}, {0.5, -1}, {1, 0}}; break;
+        case Wave::triangle: unit = {{0, 0}, {0.25, 1}, {0.75, -1}, {1, 0}}; break;
+        case Wave::square: unit = {{0, 0}, {0, 1}, {0.5, 1}, {0.5, -1}, {1, -1}, {1, 0}}; break;
     }
     std::vector<Point> points;
     for (const Point& p : unit) points.push_back({b.x + p.x * b.w, b.y + (1 - p.y) * b.h / 2});
@@ -128,7 +119,8 @@ Shapes panel(int width, int height) {
 Shapes face(int width, int height) { return {shape::fill({0, 0, double(width), double(height)}, panelFace)}; }
 
 Shapes rule(double x, double y, double width) {
-    return {shape::fill({x, y, width, 1}, panelDark.mix(panelEdge, 0.5)), shape::fill({x, y + 1, width, 1}, panelLight.mix(panelFace, 0.5))};
+    return {shape::fill({x, y, width, 1}, panelDark.mix(panelEdge, 0.5)),
+            shape::fill({x, y + 1, width, 1}, panelLight.mix(panelFace, 0.5))};
 }
 
 Shapes keyboard(double left, double right, const std::vector<KeyRow>& rows) {
@@ -139,7 +131,8 @@ Shapes keyboard(double left, double right, const std::vector<KeyRow>& rows) {
         size_t j = i;
         while (j + 1 < rows.size() && rows[j + 1].top + rows[j + 1].height == rows[j].top) ++j;
         const double top = rows[j].top, bottom = rows[i].top + rows[i].height;
-        shapes.push_back(shape::fill({left - 2, top - 1, right - left + 3, bottom - top + 2}, keyGap.mix(panelEdge, 0.6)));
+        shapes.push_back(
+            shape::fill({left - 2, top - 1, right - left + 3, bottom - top + 2}, keyGap.mix(panelEdge, 0.6)));
         shapes.push_back(shape::horizontalGradient({left, top, right - left, bottom - top - 1}, ivoryLeft, ivoryRight));
         shapes.push_back(shape::fill({right - 1, top, 1, bottom - top - 1}, ivoryLeft));
         i = j + 1;
@@ -148,7 +141,8 @@ Shapes keyboard(double left, double right, const std::vector<KeyRow>& rows) {
         const bool black = row.pitchClass == 1 || row.pitchClass == 3 || row.pitchClass == 6 || row.pitchClass == 8 ||
                            row.pitchClass == 10;
         if (!black) {
-            if (row.pitchClass == 0) shapes.push_back(shape::disc({right - 6, row.top + row.height / 2.0}, 2.2, blueBright, blueDeep));
+            if (row.pitchClass == 0)
+                shapes.push_back(shape::disc({right - 6, row.top + row.height / 2.0}, 2.2, blueBright, blueDeep));
             continue;
         }
         // Where no black key lies, the neighbouring white keys meet halfway.
@@ -167,7 +161,8 @@ Shapes waveSymbol(Wave wave, Box chip) {
     return {
         shape::roundBox(chip, 2, well, well.mix(panelFace, 0.5)),
         shape::bevel(chip, wellShadow, panelLight),
-        shape::polyline({{chip.x + 2, chip.y + chip.h / 2}, {chip.right() - 2, chip.y + chip.h / 2}}, tick.mix(well, 0.4), 1, false),
+        shape::polyline({{chip.x + 2, chip.y + chip.h / 2}, {chip.right() - 2, chip.y + chip.h / 2}},
+                        tick.mix(well, 0.4), 1, false),
         shape::polyline(waveCycle(wave, trace), blue, 1.4, wave == Wave::sine),
     };
 }
@@ -176,28 +171,27 @@ Shapes letter(char which, Box b) {
     auto at = [&](double u, double v) { return Point{b.x + u * b.w, b.y + v * b.h}; };
     const std::vector<Point> strokes =
         which == 'L' ? std::vector<Point>{at(0, 0), at(0, 1), at(1, 1)}
-                     : std::vector<Point>{at(0, 1), at(0, 0), at(0.7, 0), at(1, 0.15), at(1, 0.38), at(0.7, 0.52),
-                                          at(0, 0.52), at(0.5, 0.52), at(1, 1)};
+                     : std::vector<Point>{at(0, 1),      at(0, 0),    at(0.7, 0),    at(1, 0.15), at(1, 0.38),
+                                          at(0.7, 0.52), at(0, 0.52), at(0.5, 0.52), at(1, 1)};
     return {shape::polyline(strokes, blue.mix(panelFace, 0.35), 1.3, true)};
 }
 
 Shapes sliderTrack(int width, int height) {
     const double w = width;
     const double handle = height;  // the round handle is as wide as the track is high
-    Shapes shapes{shape::fill({0, 0, w, double(height)}, panelFace)};
-    shapes = shapes + groove({1, 4, w - 2, 4});
+    Shapes shapes = face(width, height) + groove(sliderGroove(width));
     // Marks under the handle's centre at 0, a half and 1.
     for (double x : {handle / 2 - 1, w / 2 - 1, w - handle / 2 - 1}) shapes.push_back(shape::fill({x, 9, 2, 2}, tick));
     return shapes;
 }
 
 Shapes pairTrack(int width, int height, PairMember member) {
-    return Shapes{shape::fill({0, 0, double(width), double(height)}, panelFace)} + pairGrooveShapes(width, member);
+    return face(width, height) + groove(pairGroove(width, member));
 }
 
 Shapes knob(int width, int height) {
     const double w = width, h = height;
-    return Shapes{shape::fill({0, 0, w, h}, panelFace)} + groove(sliderGroove(width)) +
+    return face(width, height) + groove(sliderGroove(width)) +
            Shapes{
                shape::roundBox({0.5, 0.5, w - 1, h - 1}, 2.5, steelEdge, steelEdge),
                shape::roundBox({1.5, 1.5, w - 3, h - 3}, 1.8, steelLight, steelDark),
@@ -209,13 +203,13 @@ Shapes pairHandle(int width, int height, PairMember member) {
     const double w = width, h = height;
     const std::vector<Point> triangle = member == PairMember::low ? std::vector<Point>{{0, 0}, {w, 0}, {w / 2, h}}
                                                                   : std::vector<Point>{{w / 2, 0}, {w, h}, {0, h}};
-    return Shapes{shape::fill({0, 0, w, h}, panelFace)} + pairGrooveShapes(width, member) +
+    return face(width, height) + groove(pairGroove(width, member)) +
            Shapes{shape::polygon(triangle, steelLight, steelDark)};
 }
 
 Shapes diamond(int width, int height) {
     const double w = width, h = height;
-    return Shapes{shape::fill({0, 0, w, h}, panelFace)} + groove(sliderGroove(width)) +
+    return face(width, height) + groove(sliderGroove(width)) +
            Shapes{shape::polygon({{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}}, blueBright, blueDeep)};
 }
 
@@ -228,7 +222,8 @@ Shapes button(int width, int height, Light light, bool playing) {
         shape::roundBox({1, 1, w - 2, h - 2}, 1.5, top, bottom),
         shape::fill({2.5, 1.5, w - 5, 1}, top.lighter(light == Light::off ? 22 : 40)),
     };
-    if (light == Light::off) shapes.push_back(shape::fill({w / 2 - 2, h / 2 - 1, 4, 2}, wellShadow.mix(blueDeep, 0.25)));
+    if (light == Light::off)
+        shapes.push_back(shape::fill({w / 2 - 2, h / 2 - 1, 4, 2}, wellShadow.mix(blueDeep, 0.25)));
     return shapes;
 }
 

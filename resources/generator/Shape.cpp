@@ -127,8 +127,8 @@ Shape polyline(std::vector<Point> points, Colour colour, double width, bool roun
 Shape disc(Point centre, double radius, Colour light, Colour dark) {
     return [=](cairo_t* cr) {
         cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * M_PI);
-        cairo_pattern_t* pattern = cairo_pattern_create_radial(centre.x - radius / 3, centre.y - radius / 3, 0,
-                                                               centre.x, centre.y, radius);
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_radial(centre.x - radius / 3, centre.y - radius / 3, 0, centre.x, centre.y, radius);
         addStop(pattern, 0.0, light);
         addStop(pattern, 1.0, dark);
         cairo_set_source(cr, pattern);

@@ -96,9 +96,7 @@ public:
         slider(x, y, lo, 115, 116);
         slider(x, y + 8, hi, 113, 114);
     }
-    void display(double x, double y, double w, double h, const std::string& s) {
-        label(x, y, w, h, s, 10);
-    }
+    void display(double x, double y, double w, double h, const std::string& s) { label(x, y, w, h, s, 10); }
     void label(double x, double y, double w, double h, const std::string& s, double size = 11) {
         c_.draw(153, ox_ + x, oy_ + y, 1.0, w, h);
         c_.text(ox_ + x, oy_ + y, h, s, size, kText);
@@ -121,10 +119,9 @@ struct PanelAt {
 };
 
 constexpr PanelAt kPanels[] = {
-    {139, 30, 270, "Rhythm"},   {142, 30, 354, "Loop"},    {133, 274, 46, "Synthesizer"},
-    {134, 274, 225, "Sampler"}, {131, 531, 46, "Filter"},  {140, 274, 452, "Panorama"},
-    {136, 531, 225, "Chorus"},  {132, 30, 46, "Scale"},    {156, 0, 0, nullptr},
-    {154, 531, 385, "Reverb"},
+    {139, 30, 270, "Rhythm"}, {142, 30, 354, "Loop"},      {133, 274, 46, "Synthesizer"}, {134, 274, 225, "Sampler"},
+    {131, 531, 46, "Filter"}, {140, 274, 452, "Panorama"}, {136, 531, 225, "Chorus"},     {132, 30, 46, "Scale"},
+    {156, 0, 0, nullptr},     {154, 531, 385, "Reverb"},
 };
 
 void drawPanels(Canvas& canvas) {
@@ -165,8 +162,9 @@ void drawControls(Canvas& canvas) {
     const double levels[4][2] = {{0.1, 0.8}, {0.0, 0.3}, {0.5, 0.6}, {0.2, 0.9}};
     for (int p = 0; p < 4; ++p) {
         w.pair(46, 17 + 16 * p, levels[p][0], levels[p][1]);
-        w.display(136, 17 + 16 * p, 73, 16,
-                  " " + std::to_string(int(levels[p][0] * 100)) + " - " + std::to_string(int(levels[p][1] * 100)) + " %");
+        w.display(
+            136, 17 + 16 * p, 73, 16,
+            " " + std::to_string(int(levels[p][0] * 100)) + " - " + std::to_string(int(levels[p][1] * 100)) + " %");
     }
     const char* envelope[] = {"attack", "decay", "sustain", "release"};
     const char* envelopeText[] = {" 5 - 40 ms", " 100 - 400 ms", " 30 - 70 %", " 200 - 900 ms"};
@@ -198,7 +196,7 @@ void drawControls(Canvas& canvas) {
     w.display(149, 16, 80, 12, " 60 %");
     const char* filterNames[] = {"f1", "f2", "tSweep", "resonance", "quality", "mix"};
     const char* filterText[] = {" 0.30 - 5.80 kHz", " 1.20 - 8.70 kHz", " 120 - 600 ms",
-                                " 2.20 - 30.10", " 3.50 - 6.20", " 100 - 40 %"};
+                                " 2.20 - 30.10",    " 3.50 - 6.20",     " 100 - 40 %"};
     for (int p = 0; p < 6; ++p) {
         const double y = p < 3 ? 28 + 16 * p : 77 + 16 * (p - 3);
         w.label(4, y, 55, 20, filterNames[p]);
