@@ -17,8 +17,8 @@ constexpr Colour plateHighlight{78, 83, 94};
 // Panels: one flat face colour, so that the label patches (picture 153) and the
 // track pictures sit on it invisibly; the header band carries the title.
 constexpr Colour panelFace{21, 25, 33};
-constexpr Colour headerTop{38, 45, 59};
-constexpr Colour headerBottom{27, 32, 43};
+constexpr Colour headerTop{34, 41, 54};
+constexpr Colour headerBottom{26, 31, 41};
 constexpr Colour headerRule{10, 12, 16};
 constexpr Colour panelEdge{7, 8, 11};
 constexpr Colour panelLight{50, 58, 74};
