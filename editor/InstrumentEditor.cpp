@@ -2,12 +2,7 @@
 
 #include "platform/gui/CFrame.h"
 
-#if __has_include("resources/EditorBitmaps.h")
 #include "resources/EditorBitmaps.h"
-#else
-// The pictures are not built into this tree: the window shows its plain fill.
-inline gui::BitmapResourceTable editorBitmaps() { return {}; }
-#endif
 
 namespace {
 
