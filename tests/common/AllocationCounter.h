@@ -6,5 +6,7 @@ namespace allocationCounter {
 
 // Allocations since the program started, on any thread.
 long count();
+// Allocations made by the calling thread.
+long countOnThisThread();
 
 }  // namespace allocationCounter
