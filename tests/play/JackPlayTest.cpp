@@ -1,0 +1,144 @@
+// brunavel-play as a musician runs it, against a JACK server with the dummy
+// backend that the test starts itself at a 64-frame buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/WavFile.h"
+#include "play/JackServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+    std::string text;
+    std::getline(std::ifstream(path), text, '\0');
+    return text;
+}
+
+float peakOf(const host::WavFile::Audio& audio) {
+    float peak = 0.0f;
+    for (float x : audio.samples) peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+class JackPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::string(BRUNAVEL_BINARY_DIR) + "/test-tmp/play-jack-" + std::to_string(getpid());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        errors = folder + "/errors.txt";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string folder;
+    std::string errors;
+};
+
+// Played for a few seconds, stopped by SIGTERM as a script or a service manager
+// stops it: ten ports (mix and four instrument pairs), the mix connected to the
+// playback ports, every recording a complete WAV file with each instrument of
+// the ensemble preset audible on its stem, and no frame dropped on the way.
+TEST_F(JackPlay, PlaysRecordsAndStopsOnTerminate) {
+    JackServer server(64);
+    ASSERT_TRUE(server.running()) << "jackd with the dummy backend did not start";
+    const pid_t play = startPlay({"--audio", "jack", "--buffer", "64", "--no-window", "--seed", "7", "--record",
+                                  folder + "/mix.wav", "--stems", folder + "/stems"},
+                                 server.name(), errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    jack_client_t* client = server.openClient("brunavel-test-ports");
+    ASSERT_NE(client, nullptr);
+    const char** ports = jack_get_ports(client, "brunavel-play:", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    int count = 0;
+    for (; ports && ports[count]; ++count) {
+    }
+    jack_free(ports);
+    EXPECT_EQ(count, 10) << readText(errors);
+    jack_port_t* mixLeft = jack_port_by_name(client, "brunavel-play:outport 0");
+    EXPECT_TRUE(mixLeft && jack_port_connected_to(mixLeft, "system:playback_1"));
+    jack_client_close(client);
+
+    // On a loaded machine the server skips cycles (they show as xruns), so the
+    // music runs slower than the clock: wait for three seconds of it in the mix
+    // file being written (a hidden temporary until the recording is finished).
+    const uintmax_t threeSeconds = 3 * 48000 * 2 * 3;
+    for (int wait = 0; wait < 200; ++wait) {
+        uintmax_t largest = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
+        if (largest >= threeSeconds) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(play, SIGTERM);
+    ASSERT_EQ(waitForExit(play, 10.0), 0) << readText(errors);
+    const std::string report = readText(errors);
+    EXPECT_NE(report.find(" 0 dropped"), std::string::npos) << report;
+    // The server's own xruns at this buffer size depend on the machine's load;
+    // they are reported, not judged.
+    std::printf("%s", report.c_str());
+
+    host::WavFile::Audio mix;
+    std::string error;
+    ASSERT_TRUE(host::WavFile::load(folder + "/mix.wav", mix, error)) << error;
+    EXPECT_EQ(mix.sampleRate, 48000);
+    EXPECT_GE(mix.frames(), size_t(3 * 48000));
+    EXPECT_GT(peakOf(mix), 0.05f);
+    for (int pair = 0; pair < 4; ++pair) {
+        host::WavFile::Audio stem;
+        const std::string path = folder + "/stems/instrument-" + std::to_string(pair) + ".wav";
+        ASSERT_TRUE(host::WavFile::load(path, stem, error)) << path << ": " << error;
+        EXPECT_EQ(stem.frames(), mix.frames()) << path;
+        EXPECT_GT(peakOf(stem), 0.01f) << path << " is silent, yet the ensemble preset switches it on";
+    }
+}
+
+// The server goes away under the app: it says so, stops within seconds, and
+// what it recorded until then is a valid WAV file.
+TEST_F(JackPlay, ServerGoingAwayEndsCleanly) {
+    auto server = std::make_unique<JackServer>(256);
+    ASSERT_TRUE(server->running());
+    const pid_t play = startPlay({"--audio", "jack", "--no-window", "--seconds", "30", "--record",
+                                  folder + "/mix.wav"},
+                                 server->name(), errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    server.reset();
+    EXPECT_EQ(waitForExit(play, 10.0), 3) << readText(errors);
+    EXPECT_NE(readText(errors).find("the audio stopped"), std::string::npos) << readText(errors);
+    host::WavFile::Audio mix;
+    std::string error;
+    ASSERT_TRUE(host::WavFile::load(folder + "/mix.wav", mix, error)) << error;
+    EXPECT_GT(mix.frames(), size_t(48000)) << "the first seconds were recorded";
+}
+
+// Refused before any sound: a clear line on standard error and exit status 2.
+TEST_F(JackPlay, BadInputIsReported) {
+    std::ofstream(folder + "/junk.fxp") << "not a preset";
+    const std::string missingServer = "brunavel-none-" + std::to_string(getpid());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--audio", "jack", "--no-window"}, "brunavel-play: jack: no audio device"},
+        {{"--audio", "jack", "--list-devices"}, "brunavel-play: jack: no audio device"},
+        {{"--preset", folder + "/missing.fxp"}, "missing.fxp: cannot open"},
+        {{"--preset", folder + "/junk.fxp"}, "junk.fxp: not a preset file"},
+        {{"--audio", "oss"}, "brunavel-play: --audio: oss is not jack, alsa or pulse"},
+        {{"--tempo", "fast"}, "brunavel-play: --tempo: fast is not a number from 20 to 300"},
+        {{"--stems", folder}, "--stems records along with --record FILE"},
+    };
+    for (const auto& c : cases) {
+        const pid_t play = startPlay(c.args, missingServer, errors);
+        EXPECT_EQ(waitForExit(play, 10.0), 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(readText(errors).find(c.message), std::string::npos) << readText(errors);
+    }
+}
+
+}  // namespace
