@@ -9,6 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include <atomic>
+#include <jack/midiport.h>
+
 #include "host/WavFile.h"
 #include "play/JackServer.h"
 
@@ -116,6 +119,72 @@ TEST_F(JackPlay, ServerGoingAwayEndsCleanly) {
     std::string error;
     ASSERT_TRUE(host::WavFile::load(folder + "/mix.wav", mix, error)) << error;
     EXPECT_GT(mix.frames(), size_t(48000)) << "the first seconds were recorded";
+}
+
+// A keyboard of the test's own as a JACK MIDI client: a key pressed from the
+// test is sent at the start of the next cycle and held.
+class JackKeys {
+public:
+    explicit JackKeys(const JackServer& server) : client_(server.openClient("brunavel-test-keys")) {
+        if (!client_) return;
+        port_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &JackKeys::process, this);
+        jack_activate(client_);
+    }
+    ~JackKeys() { close(); }
+    bool ready() const { return client_ && port_; }
+    void press(uint8_t key) { key_.store(key); }
+    void close() {
+        if (client_) jack_client_close(client_);
+        client_ = nullptr;
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto& keys = *static_cast<JackKeys*>(self);
+        void* buffer = jack_port_get_buffer(keys.port_, frames);
+        jack_midi_clear_buffer(buffer);
+        if (const int key = keys.key_.exchange(0)) {
+            const jack_midi_data_t on[3] = {0x90, jack_midi_data_t(key), 100};
+            jack_midi_event_write(buffer, 0, on, 3);
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    std::atomic<int> key_{0};
+};
+
+// Through JACK MIDI: with a MIDI input the music waits for a key; a key held
+// starts it. The keyboard then leaves: the app says so and plays on.
+TEST_F(JackPlay, MidiKeysStartTheMusicAndAVanishingPortIsSurvived) {
+    JackServer server(256);
+    ASSERT_TRUE(server.running());
+    JackKeys keys(server);
+    ASSERT_TRUE(keys.ready());
+    const pid_t play = startPlay({"--audio", "jack", "--no-window", "--seed", "7", "--midi-in",
+                                  "brunavel-test-keys", "--seconds", "6", "--record", folder + "/mix.wav"},
+                                 server.name(), errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    keys.press(62);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    keys.close();
+    ASSERT_EQ(waitForExit(play, 15.0), 0) << readText(errors);
+    const std::string report = readText(errors);
+    EXPECT_NE(report.find("MIDI from brunavel-test-keys:keys"), std::string::npos) << report;
+    EXPECT_NE(report.find("the MIDI port brunavel-test-keys:keys went away; playing on"), std::string::npos)
+        << report;
+
+    host::WavFile::Audio mix;
+    std::string error;
+    ASSERT_TRUE(host::WavFile::load(folder + "/mix.wav", mix, error)) << error;
+    // The first second, before any key: silence. After the key: music.
+    float before = 0.0f, after = 0.0f;
+    for (size_t n = 0; n < mix.samples.size(); ++n)
+        (n < 2 * 48000 ? before : after) = std::max(n < 2 * 48000 ? before : after, std::fabs(mix.samples[n]));
+    EXPECT_EQ(before, 0.0f);
+    EXPECT_GT(after, 0.01f);
 }
 
 // Refused before any sound: a clear line on standard error and exit status 2.

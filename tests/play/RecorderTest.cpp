@@ -6,15 +6,15 @@
 #include <unistd.h>
 
 #include "tools/brunavel-play/Recorder.h"
-#include "tools/brunavel-play/SampleRing.h"
+#include "tools/brunavel-play/SpscRing.h"
 
 namespace {
 
 // A writer pushing numbered frames of odd sizes while a reader takes them in
 // other sizes: every frame arrives once, in order, across many wraps; a push
 // that does not fit is refused whole and counted.
-TEST(SampleRing, CarriesFramesInOrderAcrossThreads) {
-    SampleRing ring(3, 1000);
+TEST(SpscRing, CarriesFramesInOrderAcrossThreads) {
+    SpscRing<float> ring(3, 1000);
     constexpr uint32_t kFrames = 40000;
     std::thread reader([&] {
         std::vector<float> out(3 * 77);
@@ -44,8 +44,8 @@ TEST(SampleRing, CarriesFramesInOrderAcrossThreads) {
     reader.join();
 }
 
-TEST(SampleRing, RefusesWhatDoesNotFit) {
-    SampleRing ring(2, 8);
+TEST(SpscRing, RefusesWhatDoesNotFit) {
+    SpscRing<float> ring(2, 8);
     const float frames[2 * 8] = {};
     EXPECT_TRUE(ring.push(frames, 6));
     EXPECT_FALSE(ring.push(frames, 3));

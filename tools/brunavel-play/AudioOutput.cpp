@@ -1,5 +1,7 @@
 #include "tools/brunavel-play/AudioOutput.h"
 
+#include <chrono>
+
 #include <jack/jack.h>
 
 namespace {
@@ -124,7 +126,10 @@ int AudioOutput::callback(void* output, void*, unsigned int frames, double, RtAu
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) out.xruns_.fetch_add(1, std::memory_order_relaxed);
     auto* planes = static_cast<float*>(output);
     for (int c = 0; c < out.channels_; ++c) out.planes_[size_t(c)] = planes + size_t(c) * frames;
-    out.engine_.process(out.planes_.data(), out.channels_, frames);
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    out.engine_.process(out.planes_.data(), out.channels_, frames, now);
     out.callbacks_.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }

@@ -98,7 +98,14 @@ void PlayEngine::shutDown() {
 
 float PlayEngine::takePeak(int pair) { return peaks_[size_t(pair)].exchange(0.0f, std::memory_order_relaxed); }
 
-void PlayEngine::process(float* const* outputs, int channels, uint32_t frames) {
+void PlayEngine::attachMidi(SpscRing<MidiMessage>& ring) {
+    midi_.attach(&ring);
+    // The trigger parameter stores 0 for "MIDI trigger on".
+    plugin_->setParameter(1, 0.0f);
+}
+
+void PlayEngine::process(float* const* outputs, int channels, uint32_t frames, int64_t nowNanos) {
+    midi_.collect(nowNanos, frames, sampleRate_);
     for (uint32_t done = 0; done < frames;) {
         const uint32_t slice = std::min(frames - done, maxBlock_);
         processSlice(outputs, channels, done, slice);
@@ -109,6 +116,7 @@ void PlayEngine::process(float* const* outputs, int channels, uint32_t frames) {
 void PlayEngine::processSlice(float* const* outputs, int channels, uint32_t offset, uint32_t frames) {
     const bool recording = recorder_->recording();
     transport_.fill(plugin_->timeInfo(), sampleRate_, recording);
+    if (vst::VstEvents* events = midi_.slice(offset, frames)) plugin_->processEvents(events);
     plugin_->processReplacing(inputPointers_.data(), outputPointers_.data(), int32_t(frames));
     transport_.advance(frames, sampleRate_);
 

@@ -11,6 +11,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "tools/brunavel-play/MidiScheduler.h"
 #include "tools/brunavel-play/Recorder.h"
 #include "tools/brunavel-play/Transport.h"
 
@@ -27,9 +28,14 @@ public:
     void prepare(double sampleRate, uint32_t maxBlockFrames);
     void shutDown();
 
+    // MIDI from a ring, played with the MIDI trigger on (keys start the composition
+    // and transpose it). Before the audio starts.
+    void attachMidi(SpscRing<MidiMessage>& ring);
+
     // Audio thread. outputs[0..1] get the mix; with `channels` >= 10, outputs[2..9]
-    // get the four instrument pairs as the plug-in gives them.
-    void process(float* const* outputs, int channels, uint32_t frames);
+    // get the four instrument pairs as the plug-in gives them. `nowNanos` is the
+    // steady clock at the callback, for placing MIDI inside the block.
+    void process(float* const* outputs, int channels, uint32_t frames, int64_t nowNanos = 0);
 
     Transport& transport() { return transport_; }
     Recorder& recorder() { return *recorder_; }
@@ -43,6 +49,7 @@ private:
     void processSlice(float* const* outputs, int channels, uint32_t offset, uint32_t frames);
 
     Transport transport_;
+    MidiScheduler midi_;
     std::unique_ptr<host::PluginLibrary> library_;
     std::unique_ptr<host::PluginInstance> plugin_;
     std::unique_ptr<Recorder> recorder_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/WavFile.h"
-#include "tools/brunavel-play/SampleRing.h"
+#include "tools/brunavel-play/SpscRing.h"
 
 class Recorder {
 public:
@@ -41,7 +41,7 @@ private:
     bool writeAvailable(std::string& error);
 
     const int pairs_;
-    SampleRing ring_;
+    SpscRing<float> ring_;
     std::vector<std::unique_ptr<host::WavFile>> files_;  // the mix first, then the stems
     std::vector<std::string> paths_;
     std::vector<float> interleaved_;

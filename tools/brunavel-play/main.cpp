@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/brunavel-play/AudioOutput.h"
+#include "tools/brunavel-play/MidiInput.h"
 #include "tools/brunavel-play/PlayEngine.h"
 #include "tools/brunavel-play/PlayOptions.h"
 
@@ -79,6 +80,16 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    const bool jackMidi = options.audio == "jack";
+    if (options.midiIn == "list") {
+        std::string text;
+        if (!MidiInput::listPorts(jackMidi, text, error)) {
+            std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
+            return kBadInput;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     struct sigaction stop {};
     stop.sa_handler = requestStop;
     sigemptyset(&stop.sa_mask);
@@ -94,6 +105,16 @@ int main(int argc, char** argv) {
         return kBadInput;
     }
     if (options.seedGiven) engine.setSeed(options.seed);
+    MidiInput midi;
+    if (!options.midiIn.empty()) {
+        if (!midi.open(jackMidi, options.midiIn, error)) {
+            std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
+            return kBadInput;
+        }
+        engine.attachMidi(midi.ring());
+        std::fprintf(stderr, "brunavel-play: MIDI from %s; keys start the music and transpose it\n",
+                     midi.portName().c_str());
+    }
     AudioOutput output(engine);
     if (!output.start(options.audio, options.device, options.bufferFrames, error)) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
@@ -112,6 +133,8 @@ int main(int argc, char** argv) {
     const bool statusLine = !options.window && isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
     uint64_t lastCallbacks = 0;
+    bool midiGone = false;
+    int midiChecks = 0;
     auto lastProgress = started;
     while (!stopRequested) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -124,6 +147,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "\nbrunavel-play: the audio stopped (the audio server went away?); stopping\n");
             status = kAudioLost;
             break;
+        }
+        if (!options.midiIn.empty() && !midiGone && ++midiChecks % 10 == 0 && !midi.stillThere()) {
+            midiGone = true;
+            std::fprintf(stderr, "\nbrunavel-play: the MIDI port %s went away; playing on without it\n",
+                         midi.portName().c_str());
         }
         if (engine.recorder().failed()) {
             std::string why;

@@ -1,7 +1,9 @@
-// A single-writer single-reader ring of interleaved audio frames between the
-// audio callback and the recorder's writer thread. Neither side waits or
-// allocates: the writer drops what does not fit and counts it, the reader takes
-// what has been committed. Capacity is fixed when the ring is made.
+// A single-writer single-reader ring between a real-time thread and another:
+// interleaved audio frames from the audio callback to the recorder's writer
+// thread, MIDI messages from the MIDI thread to the audio callback. Neither side
+// waits or allocates: the writer drops what does not fit and counts it, the
+// reader takes what has been committed. A frame is `channels` items; the
+// capacity is fixed when the ring is made.
 #pragma once
 
 #include <algorithm>
@@ -10,15 +12,16 @@
 #include <cstdint>
 #include <vector>
 
-class SampleRing {
+template <typename T>
+class SpscRing {
 public:
-    SampleRing(size_t channels, size_t capacityFrames)
+    SpscRing(size_t channels, size_t capacityFrames)
         : channels_(channels), capacity_(capacityFrames), data_(channels * capacityFrames) {}
 
     size_t channels() const { return channels_; }
 
     // Audio thread: copies `frames` interleaved frames in, all or nothing.
-    bool push(const float* interleaved, size_t frames) {
+    bool push(const T* interleaved, size_t frames) {
         const uint64_t head = head_.load(std::memory_order_relaxed);
         const uint64_t tail = tail_.load(std::memory_order_acquire);
         if (capacity_ - size_t(head - tail) < frames) {
@@ -32,7 +35,7 @@ public:
     }
 
     // Writer thread: up to `maxFrames` frames out; returns how many.
-    size_t pop(float* interleaved, size_t maxFrames) {
+    size_t pop(T* interleaved, size_t maxFrames) {
         const uint64_t tail = tail_.load(std::memory_order_relaxed);
         const uint64_t head = head_.load(std::memory_order_acquire);
         const size_t frames = std::min(size_t(head - tail), maxFrames);
@@ -47,7 +50,7 @@ public:
     uint64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
-    void copyIn(size_t at, const float* from, size_t frames) {
+    void copyIn(size_t at, const T* from, size_t frames) {
         const size_t first = std::min(frames, capacity_ - at);
         std::copy_n(from, first * channels_, &data_[at * channels_]);
         std::copy_n(from + first * channels_, (frames - first) * channels_, data_.data());
@@ -55,7 +58,7 @@ private:
 
     const size_t channels_;
     const size_t capacity_;
-    std::vector<float> data_;
+    std::vector<T> data_;
     // Frame counters that only grow; their difference is the fill.
     std::atomic<uint64_t> head_{0};
     std::atomic<uint64_t> tail_{0};
