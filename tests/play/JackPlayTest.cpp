@@ -84,6 +84,8 @@ TEST_F(JackPlay, PlaysRecordsAndStopsOnTerminate) {
     ASSERT_EQ(waitForExit(play, 10.0), 0) << readText(errors);
     const std::string report = readText(errors);
     EXPECT_NE(report.find(" 0 dropped"), std::string::npos) << report;
+    EXPECT_NE(readText(folder + "/brunavel/play.conf").find("audio = jack"), std::string::npos)
+        << "the audio system is remembered";
     // The server's own xruns at this buffer size depend on the machine's load;
     // they are reported, not judged.
     std::printf("%s", report.c_str());

@@ -1,6 +1,8 @@
 // brunavel-play: the instrument played live, without a DAW.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "tools/brunavel-play/MidiInput.h"
 #include "tools/brunavel-play/PlayEngine.h"
 #include "tools/brunavel-play/PlayOptions.h"
+#include "tools/brunavel-play/PlaySettings.h"
 
 namespace {
 
@@ -61,6 +64,11 @@ void printStatus(PlayEngine& engine, const AudioOutput& output) {
 int main(int argc, char** argv) {
     PlayOptions options;
     std::string error;
+    const std::string settingsPath = playSettings::defaultPath();
+    if (!playSettings::load(settingsPath, options, error)) {
+        std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
+        options = PlayOptions();
+    }
     switch (parsePlayOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case PlayParse::Help:
         std::fputs(playUsage().c_str(), stdout);
@@ -163,6 +171,10 @@ int main(int argc, char** argv) {
     if (statusLine) std::fputs("\n", stderr);
     engine.transport().requestPlaying(false);
     output.stop();
+    options.tempo = engine.transport().tempo();
+    if (!options.preset.empty()) options.preset = std::filesystem::absolute(options.preset).string();
+    if (!playSettings::save(settingsPath, options, error))
+        std::fprintf(stderr, "brunavel-play: settings not kept: %s\n", error.c_str());
     if (!engine.recorder().stop(error)) {
         std::fprintf(stderr, "brunavel-play: recording: %s\n", error.c_str());
         status = kBadInput;
