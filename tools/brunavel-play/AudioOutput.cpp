@@ -21,8 +21,9 @@ std::unique_ptr<RtAudio> openSystem(const std::string& audio, std::string& error
         auto system = std::make_unique<RtAudio>(apiNamed(audio));
         system->showWarnings(false);
         if (system->getDeviceCount() == 0) {
-            error = (audio.empty() ? std::string("no audio system") : audio) +
-                    ": no audio device (is the server running, or the card present?)";
+            error = audio.empty() ? std::string("no audio device on JACK, ALSA or PulseAudio")
+                                  : audio + ": no audio device";
+            error += " (is the server running, or the card present?)";
             return nullptr;
         }
         return system;
