@@ -223,6 +223,10 @@ void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, 
 
 void InstrumentChannel::reset() {
     for (SynthVoice& voice : voices) voice.reset();
+    dropPending();
+}
+
+void InstrumentChannel::dropPending() {
     for (PendingNote& note : pending) note.countdown = -1;
     pendingUsed = 0;
 }

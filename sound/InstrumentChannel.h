@@ -84,6 +84,8 @@ public:
     virtual void getParameterName(int index, char* text, float value);
     virtual const char* getSampleFile(int slot);
     virtual void reset();
+    // Forgets the notes handed over that have not started; sounding voices ring on.
+    void dropPending();
     virtual ~InstrumentChannel();
 
     // Null when the record is malformed; no data or size 0 gives an empty setup; a

@@ -111,6 +111,12 @@ void Player::reset(bool resetChannels) {
     syncToTransport(time);
 }
 
+void Player::startAfresh() {
+    for (float& start : pendingStart) start = -1.0f;
+    if (composer) composer->restart();
+    if (channels) channels->dropPending();
+}
+
 void Player::onTransportChange() {
     const vst::VstTimeInfo* info = timeInfo();
     if (!info) return;

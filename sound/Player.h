@@ -37,6 +37,9 @@ public:
     // Forgets scheduled notes and restarts the bar count; resetChannels also
     // silences every voice.
     void reset(bool resetChannels);
+    // Composes afresh from the next piece: what was scheduled ahead, however far,
+    // is dropped, while sounding notes ring on. The bar count keeps running.
+    void startAfresh();
     void syncToTransport(const vst::VstTimeInfo& time);
     void onTransportChange();
     void prefill();
