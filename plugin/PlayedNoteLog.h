@@ -25,7 +25,7 @@ public:
     // ptr = PlayedNote buffer; answers the number of notes moved into it, oldest first.
     static constexpr int32_t kTakeCall = vst::fourCC('B', 'r', 'N', 't');
 
-    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples) override {
+    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples, const float*) override {
         add({instrument, noteIndex, startSample, lengthSamples, 0});
     }
 
