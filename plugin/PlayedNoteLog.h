@@ -1,6 +1,6 @@
 // The notes the instrument hands to its channels, kept for a host that asks for
-// them (the render tool writes them to a MIDI file). The audio thread writes into a
-// fixed ring; when nobody reads, the oldest notes are overwritten.
+// them (the tests hold the MIDI output against them). The audio thread writes into
+// a fixed ring; when nobody reads, the oldest notes are overwritten.
 #pragma once
 
 #include <array>
