@@ -42,6 +42,9 @@ const vst::VstEvents* InstrumentEffect::renderBlock(float** inputs, float** outp
     if (!outputs || frames <= 0) return nullptr;
     const int64_t blockStart = player->samplesRendered();
     renderPlayer(inputs, outputs, frames);
+    // A block the player did not render (no time information) starts no note; the
+    // note-offs already due still go out.
+    if (player->samplesRendered() == blockStart) return midiOut.takeEvents(blockStart, frames);
     return midiOut.finishBlock(blockStart, frames);
 }
 

@@ -191,8 +191,8 @@ TEST_F(MidiOut, MidiTriggerFollowsTheTransposedNotesAndEndsThemAtTheRelease) {
     }
 }
 
-// What the host answers, and block-size and rate changes while notes sound, change
-// nothing: every note ends.
+// What the host answers, blocks without time information, and block-size and rate
+// changes while notes sound leave no note hanging.
 TEST_F(MidiOut, RefusingHostsAndRateOrBlockChangesLeaveNoNoteHanging) {
     host::HostSettings refusing;
     refusing.midiAnswer = 0;
@@ -208,6 +208,14 @@ TEST_F(MidiOut, RefusingHostsAndRateOrBlockChangesLeaveNoNoteHanging) {
     rig.play(kBar, 512);
     rig.playUntilNotesSound(512);
     ASSERT_GT(rig.received.openCount(), 0);
+    // Blocks without time information render nothing and start no note.
+    const vst::VstTimeInfo time = rig.plugin->timeInfo();
+    rig.plugin->setTimeInfo(nullptr);
+    for (int b = 0; b < 40; ++b) {
+        rig.block(512, true);
+        for (const vst::VstMidiEvent& e : rig.lastEvents) EXPECT_EQ(e.midiData[0] & 0xF0, 0x80);
+    }
+    rig.plugin->setTimeInfo(&time);
     rig.plugin->setSampleRate(48000.0f);
     rig.plugin->timeInfo().sampleRate = 48000.0;
     rig.plugin->setBlockSize(4096);
