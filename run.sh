@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libsndfile1-dev libcairo2-dev libxcb1-dev fonts-dejavu-core xvfb xdotool x11-utils)
 
 setup() {
     local missing=()
@@ -41,7 +42,7 @@ test)
     build build
     ctest --test-dir build --output-on-failure -j2
     build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         ctest --test-dir build-asan --output-on-failure -j2
     # Threads: block processing against parameter, program, chunk and editor calls.
     cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF >/dev/null

@@ -1,25 +1,29 @@
 // The plug-in's editor. It is told every parameter change (and the phrase bar an
 // instrument plays, as the pseudo-index 15000) and reflects it in its window.
-// Until the window exists it keeps what it is told, and cannot be opened.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/vst/AEffEditor.h"
+#include "platform/gui/AEffGUIEditor.h"
+#include "platform/gui/CBitmap.h"
 
-class InstrumentEditor : public AEffEditor {
+class InstrumentEditor : public gui::AEffGUIEditor {
 public:
     static constexpr int kPhraseBarIndex = 15000;
     static constexpr int kWidth = 790;
     static constexpr int kHeight = 501;
+    static constexpr int kBackgroundBitmap = 108;
 
     explicit InstrumentEditor(AudioEffect* effect);
     ~InstrumentEditor() override;
 
-    bool getRect(vst::ERect** rect) override;
     bool open(void* parentWindow) override;
+    void close() override;
+    // The window has no controls yet, so hosts are not offered it.
+    bool hasWindow() const override { return false; }
 
-    virtual void setParameter(int index, float value);
+    void setParameter(int index, float value) override;
     void setNoteRange(int offset, int count);
     // The message box; only the first message is shown.
     void showMessage(const char* text);
@@ -31,7 +35,7 @@ public:
     const std::string& message() const { return shownMessage; }
 
 private:
-    vst::ERect rect{0, 0, kHeight, kWidth};
+    std::unique_ptr<gui::CBitmap> background;
     int noteOffset_ = 0;
     int noteCount_ = 0;
     int lastIndex = -1;

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes a seed corpus for fuzz_StateChunk: program and bank chunks as the
 instrument writes them (first byte 1 for a program, 0 for a bank), without and
-with sample setups on the channels and with phrase sections of a few notes.
+with sample setups on the channels, and with phrase sections that the composer
+itself wrote (make-phrases; a phrase made up here would never pass its checks).
 
-    fuzz/StateChunkCorpus.py corpus/ && build-fuzz/fuzz/fuzz_StateChunk corpus/
+    build/tools/make-phrases build seeds/
+    fuzz/StateChunkCorpus.py corpus/ seeds/phrase && cp seeds/state/* corpus/
+    build-fuzz/fuzz/fuzz_StateChunk corpus/
+    build-fuzz/fuzz/fuzz_PhraseLoad seeds/phrase
 """
 import os
 import random
@@ -11,7 +15,6 @@ import struct
 import sys
 
 PARAMS = 563
-X = 38
 
 
 def u32(v):
@@ -31,25 +34,20 @@ def rack(rng, channels):
     return u32(4) + b''.join(u32(len(p)) + p for p in parts)
 
 
-def phrase(rng, notes):
-    body = b''
-    for n in range(notes):
-        bar = float(n // 3 % 6)
-        body += struct.pack('<IfIIffffIiiB3x', n % 4, bar, 0, 0, rng.random(), 0.25, bar, rng.random(),
-                            0, n, 0, 1)
-        body += b''.join(struct.pack('<f', rng.random()) for _ in range(X))
-    return u32(20 + len(body)) + u32(4) + u32(6) + u32(40) + u32(4 * X) + body
+def phrases(folder):
+    return [open(os.path.join(folder, name), 'rb').read() for name in sorted(os.listdir(folder))]
 
 
-def main(folder):
+def main(folder, phrase_folder):
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(11)
+    written = phrases(phrase_folder)
     n = 0
     for channels in (0, 1, 4):
-        for notes in (None, 0, 3, 12):
+        for phrase in [None] + written[:3]:
             values = b''.join(struct.pack('<f', rng.random()) for _ in range(PARAMS))
             section = rack(rng, channels) if channels else b''
-            tail = u32(len(section)) + section + (phrase(rng, notes) if notes is not None else b'')
+            tail = u32(len(section)) + section + (phrase or b'')
             for program, head in ((1, u32(PARAMS)), (0, u32(1) + u32(4 * PARAMS))):
                 with open(os.path.join(folder, 'chunk%02d' % n), 'wb') as f:
                     f.write(bytes([program]) + head + values + tail)
@@ -57,4 +55,4 @@ def main(folder):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the WAV reader and folds whatever it converts, as a
-// slot load does.
+// Feeds arbitrary bytes to the sample reader (every kind libsndfile decodes, WAV
+// headers checked by our RIFF reader first) and folds whatever it converts, as a slot load does.
 #include "sound/WaveReader.h"
 
 #include <cstddef>

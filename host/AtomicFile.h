@@ -2,6 +2,9 @@
 // go to a hidden temporary file in the same folder, which `commit` renames into
 // place. Dropped uncommitted (error, crash of the writer's caller, early exit),
 // the temporary file is removed, so no partial output is ever left behind.
+// Only a regular file, or a name not taken yet, is ever replaced: a symbolic link
+// is followed and its target replaced, a character device (/dev/null) is written
+// to in place, and a FIFO, socket or block device is refused.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,8 @@ vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstInt
         ++wantMidi;
         return 1;
     case vst::audioMasterGetTime:
-        timeMasks.push_back(value);
+        ++timeAsks;
+        lastTimeMask = value;
         return timeAvailable ? reinterpret_cast<vst::VstIntPtr>(&time) : 0;
     case vst::audioMasterProcessEvents:
         receiveMidi(static_cast<const vst::VstEvents*>(ptr));

@@ -76,7 +76,9 @@ public:
     // The record audioMasterGetTime answers; null answers that there is none.
     void setTimeInfo(const vst::VstTimeInfo* info);
     vst::VstTimeInfo& timeInfo() { return time; }
-    const std::vector<vst::VstIntPtr>& timeRequests() const { return timeMasks; }
+    // Counted, not kept: a host asks once a block, for as long as it renders.
+    uint64_t timeRequests() const { return timeAsks; }
+    vst::VstIntPtr lastTimeRequestMask() const { return lastTimeMask; }
     int wantMidiRequests() const { return wantMidi; }
     // The MIDI events the plug-in sent (audioMasterProcessEvents), copied in the
     // order received, and the last record it handed over (valid while the plug-in
@@ -100,7 +102,8 @@ private:
     std::vector<AutomateMessage> automated;
     vst::VstTimeInfo time{};
     bool timeAvailable = false;
-    std::vector<vst::VstIntPtr> timeMasks;
+    uint64_t timeAsks = 0;
+    vst::VstIntPtr lastTimeMask = 0;
     int wantMidi = 0;
     std::vector<vst::VstMidiEvent> midiSent;
     const vst::VstEvents* lastMidiRecord = nullptr;

@@ -5,7 +5,10 @@
 namespace host {
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string* error) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The plug-in stays mapped once loaded, as in most hosts: the system libraries its
+    // editor draws with (cairo, pixman) keep memory from their load-time constructors
+    // that unloading would strand.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         if (error) *error = dlerror();
         return nullptr;

@@ -1,24 +1,27 @@
 #include "host/ReadFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
 bool readFile(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Opened without blocking: a FIFO or a device named by mistake would otherwise
+    // hold the caller in open() until someone writes to it.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = "not a regular file";
         return false;
     }
@@ -28,9 +31,15 @@ bool readFile(const std::string& path, size_t limit, std::vector<uint8_t>& out, 
         return false;
     }
     out.resize(size_t(info.st_size));
-    if (!out.empty() && std::fread(out.data(), 1, out.size(), file.get()) != out.size()) {
-        error = std::string("cannot read: ") + (std::ferror(file.get()) ? std::strerror(errno) : "file shrank");
-        return false;
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::read(descriptor, out.data() + done, out.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = std::string("cannot read: ") + (got < 0 ? std::strerror(errno) : "file shrank");
+            return false;
+        }
+        done += size_t(got);
     }
     return true;
 }

@@ -17,16 +17,21 @@ constexpr uint16_t kIeeeFloat = 3;
 constexpr uint16_t kExtensible = 0xFFFE;
 constexpr size_t kMaxFileSize = size_t(1) << 32;
 
+size_t bytesPerSample(WavFile::Format format) {
+    return format == WavFile::Format::Float32 ? 4 : format == WavFile::Format::Pcm24 ? 3 : 2;
+}
+
 // Header with the sizes that depend on the data length; `dataBytes` is patched at commit.
 std::vector<uint8_t> header(int channels, int rate, WavFile::Format format, uint64_t dataBytes) {
     const bool isFloat = format == WavFile::Format::Float32;
-    const uint16_t bytesPerSample = isFloat ? 4 : 2;
-    const uint16_t blockAlign = uint16_t(channels * bytesPerSample);
+    const auto sampleBytes = uint16_t(bytesPerSample(format));
+    const uint16_t blockAlign = uint16_t(channels * sampleBytes);
     const uint32_t fmtSize = isFloat ? 18 : 16;
     const uint32_t factSize = isFloat ? 12 : 0;
     ByteWriter w;
     w.text("RIFF");
-    w.u32le(uint32_t(4 + 8 + fmtSize + factSize + 8 + dataBytes));
+    // An odd data chunk is followed by a pad byte, which the RIFF size counts.
+    w.u32le(uint32_t(4 + 8 + fmtSize + factSize + 8 + dataBytes + (dataBytes & 1)));
     w.text("WAVE");
     w.text("fmt ");
     w.u32le(fmtSize);
@@ -35,7 +40,7 @@ std::vector<uint8_t> header(int channels, int rate, WavFile::Format format, uint
     w.u32le(uint32_t(rate));
     w.u32le(uint32_t(rate) * blockAlign);
     w.u16le(blockAlign);
-    w.u16le(uint16_t(bytesPerSample * 8));
+    w.u16le(uint16_t(sampleBytes * 8));
     if (isFloat) {
         w.u16le(0);  // no extension
         w.text("fact");
@@ -62,11 +67,17 @@ bool WavFile::create(const std::string& path, int channels, int sampleRate, Form
     return file_.open(path, error) && file_.write(bytes.data(), bytes.size(), error);
 }
 
+bool WavFile::fits(int channels, Format format, uint64_t frames) {
+    const uint64_t frameBytes = uint64_t(channels) * bytesPerSample(format);
+    const uint64_t headerBytes = header(channels, 1, format, 0).size();
+    // The RIFF sizes are 32-bit, and count a final pad byte.
+    return frames <= (0xFFFFFFFFull - headerBytes - 1) / frameBytes;
+}
+
 bool WavFile::write(const float* const* planar, size_t frames, std::string& error) {
-    const size_t bytesPerSample = format_ == Format::Float32 ? 4 : 2;
-    const uint64_t adding = uint64_t(frames) * size_t(channels_) * bytesPerSample;
-    // The RIFF sizes are 32-bit; a pad byte is never needed (sample sizes are even).
-    if (headerBytes_ + dataBytes_ + adding > 0xFFFFFFFFull) {
+    const size_t sampleBytes = bytesPerSample(format_);
+    const uint64_t adding = uint64_t(frames) * size_t(channels_) * sampleBytes;
+    if (!fits(channels_, format_, (dataBytes_ + adding) / (uint64_t(channels_) * sampleBytes))) {
         error = "too long for a WAV file (4 GB)";
         return false;
     }
@@ -75,17 +86,12 @@ bool WavFile::write(const float* const* planar, size_t frames, std::string& erro
     for (size_t n = 0; n < frames; ++n) {
         for (int c = 0; c < channels_; ++c) {
             const float x = planar[c][n];
-            if (format_ == Format::Float32) {
-                uint32_t bits;
+            uint32_t bits = 0;
+            if (format_ == Format::Float32)
                 std::memcpy(&bits, &x, 4);
-                for (int k = 0; k < 4; ++k) *out++ = uint8_t(bits >> (8 * k));
-            } else {
-                // NaN has no integer value; it is written as silence.
-                const float clipped = std::isnan(x) ? 0.0f : std::clamp(x, -1.0f, 1.0f);
-                const int16_t v = int16_t(std::lrint(clipped * 32767.0f));
-                *out++ = uint8_t(v);
-                *out++ = uint8_t(uint16_t(v) >> 8);
-            }
+            else
+                bits = uint32_t(quantizeSample(x, int(sampleBytes * 8)));
+            for (size_t k = 0; k < sampleBytes; ++k) *out++ = uint8_t(bits >> (8 * k));
         }
     }
     dataBytes_ += adding;
@@ -97,7 +103,9 @@ bool WavFile::commit(std::string& error) {
     // Only the size fields change: RIFF size, fact frames and data size.
     const auto patch = [&](size_t at) { return file_.writeAt(at, bytes.data() + at, 4, error); };
     const bool isFloat = format_ == Format::Float32;
-    return patch(4) && (!isFloat || patch(46)) && patch(headerBytes_ - 4) && file_.commit(error);
+    const uint8_t pad = 0;
+    return (!(dataBytes_ & 1) || file_.write(&pad, 1, error)) && patch(4) && (!isFloat || patch(46)) &&
+           patch(headerBytes_ - 4) && file_.commit(error);
 }
 
 bool WavFile::parse(const uint8_t* data, size_t size, Audio& out, std::string& error) {

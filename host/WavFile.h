@@ -1,4 +1,4 @@
-// WAV output: an interleaved RIFF WAVE file in 16-bit PCM or 32-bit float,
+// WAV output: an interleaved RIFF WAVE file in 16- or 24-bit PCM or 32-bit float,
 // written through a temporary file so that a failed or abandoned render leaves
 // nothing behind; and a small reader for checking what was written.
 #pragma once
@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "host/AtomicFile.h"
+#include "host/AudioWriter.h"
 
 namespace host {
 
-class WavFile {
+class WavFile : public AudioWriter {
 public:
-    enum class Format { Pcm16, Float32 };
+    using Format = SampleFormat;
 
     struct Audio {
         int channels = 0;
@@ -26,10 +27,12 @@ public:
     };
 
     bool create(const std::string& path, int channels, int sampleRate, Format format, std::string& error);
-    // planar[c] points at `frames` samples of channel c. 16-bit output is clipped to full scale.
-    bool write(const float* const* planar, size_t frames, std::string& error);
+    bool write(const float* const* planar, size_t frames, std::string& error) override;
     // Fills in the sizes and moves the file into place.
-    bool commit(std::string& error);
+    bool commit(std::string& error) override;
+
+    // Whether `frames` frames stay within the 4 GB that a WAV file can describe.
+    static bool fits(int channels, Format format, uint64_t frames);
 
     static bool parse(const uint8_t* data, size_t size, Audio& out, std::string& error);
     static bool load(const std::string& path, Audio& out, std::string& error);

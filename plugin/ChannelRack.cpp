@@ -190,6 +190,11 @@ void ChannelRack::setDirectory(const char* path) {
         if (c) c->setDirectory(path);
 }
 
+std::string ChannelRack::sampleDirectory() const {
+    const InstrumentChannel* first = channel(0);
+    return first ? first->sampleDirectory() : std::string();
+}
+
 void ChannelRack::getSampleSetup(const uint8_t** data, int32_t* size) {
     setupSection.clear();
     littleEndian::appendU32(setupSection, static_cast<uint32_t>(channelCount()));
@@ -228,17 +233,27 @@ std::optional<ChannelRack::PreparedSetup> ChannelRack::prepareSampleSetup(const 
     return prepared;
 }
 
+bool ChannelRack::PreparedSetup::whole() const {
+    return std::none_of(channels.begin(), channels.end(), [](const auto& setup) { return setup.keep; });
+}
+
 void ChannelRack::applySampleSetup(PreparedSetup& prepared) {
     const size_t count = std::min(prepared.channels.size(), channels.size());
     for (size_t c = 0; c < count; ++c)
         if (channels[c]) channels[c]->applySampleSetup(prepared.channels[c]);
 }
 
+bool ChannelRack::hasUsableChannelCount(const uint8_t* data, size_t size, int maxChannels) {
+    littleEndian::Reader reader(data, size);
+    uint32_t count = 0;
+    return reader.u32(count) && count >= 1 && count <= static_cast<uint32_t>(maxChannels);
+}
+
 bool ChannelRack::splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts) {
     parts.clear();
     littleEndian::Reader reader(data, size);
     uint32_t count = 0;
-    if (!reader.u32(count) || count < 1 || count > static_cast<uint32_t>(maxChannels)) return false;
+    if (!hasUsableChannelCount(data, size, maxChannels) || !reader.u32(count)) return false;
     for (uint32_t c = 0; c < count; ++c) {
         SetupPart part{};
         if (!reader.u32(part.size) || !reader.bytes(part.size, part.bytes)) return false;

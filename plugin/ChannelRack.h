@@ -67,6 +67,8 @@ public:
     // The slot's load status; an unknown slot reports a failed load.
     int getSampleStatus(int instrument, int slot);
     void setDirectory(const char* path);
+    // The folder every channel looks for missing samples in.
+    std::string sampleDirectory() const;
 
     static constexpr int kStatusFailed = InstrumentChannel::kStatusFailed;
 
@@ -82,6 +84,9 @@ public:
     // Splits a section into its channels' parts without touching any channel; false
     // when the channel count is not 1..maxChannels or a size runs past the end.
     static bool splitSampleSetup(const uint8_t* data, size_t size, int maxChannels, std::vector<SetupPart>& parts);
+    // True when the section's channel count is 1..maxChannels. A section for another
+    // count is well formed but not ours to use.
+    static bool hasUsableChannelCount(const uint8_t* data, size_t size, int maxChannels);
 
     // Two-phase loading, as in InstrumentChannel: prepare decodes every named file
     // holding no lock; apply swaps the data in under the engine lock and leaves the
@@ -89,13 +94,16 @@ public:
     struct PreparedSetup {
         // Channel c's setup; channels past the section's count are left as they are.
         std::vector<InstrumentChannel::PreparedSetup> channels;
+        // False when a channel keeps its setup because its part was not for it.
+        bool whole() const;
     };
     struct PreparedFile {
         int instrument = -1;
         InstrumentChannel::PreparedSlot slot;
     };
     // No data resets every channel's setup. A section with a bad channel count, sizes
-    // that run past its end or a malformed channel setup is refused whole.
+    // that run past its end or a malformed channel setup is refused whole; a channel
+    // setup for another slot count leaves only that channel as it is.
     std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
     void applySampleSetup(PreparedSetup& prepared);
     // Null for an unknown instrument or slot or a missing path.

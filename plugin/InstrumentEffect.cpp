@@ -9,6 +9,7 @@
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
 #include "plugin/PluginDirectory.h"
+#include "sound/SampleProblem.h"
 #include "sound/Player.h"
 
 namespace {
@@ -159,7 +160,29 @@ int32_t InstrumentEffect::canDo(const char* text) {
     return -1;
 }
 
+// The slot is read under the lock; the file is looked at after it, as it may be slow.
+vst::VstIntPtr InstrumentEffect::reportSampleSlot(vst::VstIntPtr which, SampleSlotReport* report) {
+    const int slots = InstrumentChannel::kSlotCount;
+    if (!report || which < 0 || which >= vst::VstIntPtr(rack->channelCount()) * slots) return 0;
+    const int instrument = int(which / slots), slot = int(which % slots);
+    std::string file;
+    {
+        const auto held = engineLock.hold();
+        file = rack->getSampleFile(instrument, slot);
+        report->loaded = rack->getSampleStatus(instrument, slot) == 0 ? 1 : 0;
+    }
+    const std::string problem =
+        file.empty() || report->loaded ? std::string() : describeSampleProblem(file, rack->sampleDirectory());
+    std::snprintf(report->file, sizeof report->file, "%s", file.c_str());
+    std::snprintf(report->problem, sizeof report->problem, "%s", problem.c_str());
+    return 1;
+}
+
 vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr value, void* ptr, float) {
+    if (index == SampleSlotReport::kCall) return reportSampleSlot(value, static_cast<SampleSlotReport*>(ptr));
+    // Drawing is the editor's business: the engine lock is not needed for it.
+    if (index == kScreenshotCall)
+        return ptr && instrumentEditor && instrumentEditor->writeScreenshot(static_cast<const char*>(ptr)) ? 1 : 0;
     const auto held = engineLock.hold();
     if (index == kSeedCall) {
         composer->setSeed(static_cast<uint32_t>(value));

@@ -20,6 +20,7 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
+#include "plugin/SampleSlotReport.h"
 #include "plugin/StateChunk.h"
 #include "sound/PlayedNoteListener.h"
 
@@ -34,6 +35,8 @@ public:
     static constexpr int32_t kUniqueId = vst::fourCC('K', 'T', 'Z', '1');
     // Vendor-specific call that seeds the composer: index = this code, value = seed.
     static constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
+    // Vendor-specific call that renders the editor into a PNG file: ptr = the path.
+    static constexpr int32_t kScreenshotCall = vst::fourCC('B', 'r', 'S', 'h');
 
     // Takes ownership of the rack.
     InstrumentEffect(vst::HostCallback host, std::unique_ptr<ChannelRack> rack);
@@ -120,6 +123,8 @@ private:
     // prepared data is swapped in under it.
     using PreparedSamples = std::optional<ChannelRack::PreparedSetup>;
     PreparedSamples prepareProgramSamples();
+    vst::VstIntPtr reportSampleSlot(vst::VstIntPtr which, SampleSlotReport* report);
+    void applyProgramSamples(PreparedSamples& samples);
     void loadProgram(int32_t program, bool restartPlayer, const std::optional<std::string>& directory,
                      PreparedSamples& samples);
     void loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples);

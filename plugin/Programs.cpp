@@ -73,7 +73,7 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
     for (int32_t index = 0; index < numParams; ++index) setParameter(index, programs->values[index]);
     writeThrough = true;
 
-    if (samples) rack->applySampleSetup(*samples);
+    applyProgramSamples(samples);
     if (!programs->phraseState.empty())
         composer->loadPhraseState(programs->phraseState.data(), programs->phraseState.size());
     else if (restartPlayer)
@@ -85,6 +85,13 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
         params[layout.rangeBlock(i) + sampleChoice] = 0.0f;
         params[layout.rangeBlock(i) + sampleChoice + 1] = 1.0f;
     }
+}
+
+// Where the record's rack section could not be used, whole or for a channel, the
+// record takes the setups the channels kept, so that a saved chunk holds what plays.
+void InstrumentEffect::applyProgramSamples(PreparedSamples& samples) {
+    if (samples) rack->applySampleSetup(*samples);
+    if (!samples || !samples->whole()) storeRackData();
 }
 
 void InstrumentEffect::setProgram(int32_t program) {
@@ -149,8 +156,8 @@ int32_t InstrumentEffect::setChunk(void* data, int32_t size, bool isPreset) {
 // sample-choice ranges.
 void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples) {
     std::copy(chunk.values.begin(), chunk.values.end(), params.begin());
-    if (samples) rack->applySampleSetup(*samples);
     programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
+    applyProgramSamples(samples);
     if (chunk.phrase) programs->phraseState.assign(chunk.phrase, chunk.phrase + chunk.phraseSize);
 
     composer->restart();

@@ -77,14 +77,19 @@ bool StateChunk::read(const uint8_t* data, size_t size, bool isPreset, int numPa
     return true;
 }
 
-// Every channel's part must be a sample setup the channel will take; a part of no
-// bytes empties the channel's slots.
+// Every channel's part must lie within the section and, when it declares our slot
+// count, be a sample setup the channel will take; a part of no bytes empties the
+// channel's slots. A section for another number of channels, or a part for another
+// number of slots, is well formed but unusable: the rack ignores it and the rest of
+// the chunk still applies.
 bool StateChunk::readRackSection(const uint8_t* data, size_t size, int channelCount) {
+    if (!ChannelRack::hasUsableChannelCount(data, size, channelCount)) return true;
     std::vector<ChannelRack::SetupPart> parts;
     if (!ChannelRack::splitSampleSetup(data, size, channelCount, parts)) return false;
     for (const ChannelRack::SetupPart& part : parts) {
         SampleSetupRecord record;
-        if (part.size != 0 && !record.read(part.bytes, part.size)) return false;
+        if (SampleSetupRecord::hasOurSlotCount(part.bytes, part.size) && !record.read(part.bytes, part.size))
+            return false;
     }
     return true;
 }

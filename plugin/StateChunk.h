@@ -34,8 +34,9 @@ public:
     static void write(const ProgramRecord& record, bool isPreset, std::vector<uint8_t>& out);
 
     // False, with out unspecified, when anything points past the end, a count is
-    // out of range, the rack section or a channel's sample setup is malformed, or
-    // the chunk is larger than kMaxBytes.
+    // out of range, a channel's sample setup is malformed, or the chunk is larger
+    // than kMaxBytes. A rack section for another channel count or a channel setup
+    // for another slot count is not refused: the rack ignores it.
     static bool read(const uint8_t* data, size_t size, bool isPreset, int numParams, int channelCount,
                      Contents& out);
 

@@ -120,6 +120,10 @@ std::optional<InstrumentChannel::PreparedSetup> InstrumentChannel::prepareSample
                                                                                       int32_t size) const {
     PreparedSetup prepared;
     if (data && size > 0) {
+        if (!SampleSetupRecord::hasOurSlotCount(data, static_cast<size_t>(size))) {
+            prepared.keep = true;
+            return prepared;
+        }
         if (!prepared.record.read(data, static_cast<size_t>(size))) return std::nullopt;
         prepared.withSettings = true;
     }
@@ -129,6 +133,7 @@ std::optional<InstrumentChannel::PreparedSetup> InstrumentChannel::prepareSample
 }
 
 void InstrumentChannel::applySampleSetup(PreparedSetup& prepared) {
+    if (prepared.keep) return;
     for (int k = 0; k < kSlotCount; ++k) installSlot(k, prepared.record.slots[k].path, prepared.data[k]);
     if (!prepared.withSettings) return;
     for (int k = 0; k < kSlotCount; ++k) {

@@ -51,6 +51,8 @@ public:
         SampleSetupRecord record;
         // No record (an empty setup) replaces the files only and keeps the settings.
         bool withSettings = false;
+        // The record was for another number of slots: the channel keeps its setup.
+        bool keep = false;
         std::array<std::unique_ptr<const SampleData>, kSlotCount> data;
     };
 
@@ -71,6 +73,8 @@ public:
     virtual void setSampleFile(int slot, const char* path);
     virtual int sampleChoiceIndex();
     virtual void setDirectory(const char* path);
+    // The folder whose sound/ holds samples missing at their stored paths.
+    std::string sampleDirectory() const;
     virtual int getParameterCount();
     // True when the parameter acts on the whole channel at once (chorus, reverb, reserved).
     virtual bool setParameter(int index, float value);
@@ -82,7 +86,8 @@ public:
     virtual void reset();
     virtual ~InstrumentChannel();
 
-    // Null when the record is malformed; no data or size 0 gives an empty setup.
+    // Null when the record is malformed; no data or size 0 gives an empty setup; a
+    // well-formed record for another slot count prepares keeping the setup as it is.
     virtual std::optional<PreparedSetup> prepareSampleSetup(const uint8_t* data, int32_t size) const;
     virtual void applySampleSetup(PreparedSetup& prepared);
     // A slot outside 0..3 prepares nothing that apply would use.
@@ -125,7 +130,6 @@ private:
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
-    std::string sampleDirectory() const;
 
     // The voice's sample part.
     bool samplePlaying(int v) const;

@@ -33,8 +33,12 @@ std::vector<uint8_t> SampleSetupRecord::write() const {
     return out;
 }
 
+bool SampleSetupRecord::hasOurSlotCount(const uint8_t* data, size_t size) {
+    return data != nullptr && size >= kWordBytes && littleEndian::readU32(data) == kSlotCount;
+}
+
 bool SampleSetupRecord::read(const uint8_t* data, size_t size) {
-    if (data == nullptr || size < kWordBytes || littleEndian::readU32(data) != kSlotCount) return false;
+    if (!hasOurSlotCount(data, size)) return false;
     std::array<SampleSlotSetup, kSlotCount> parsed;
     size_t at = kWordBytes;
     for (SampleSlotSetup& slot : parsed) {

@@ -28,4 +28,7 @@ struct SampleSetupRecord {
     // not 4, a path lacks its NUL, the settings run past `size`, or a pitch or
     // gain is not a finite number.
     bool read(const uint8_t* data, size_t size);
+    // True when the record declares the 4 slots a channel has; a record for
+    // another number of slots is well formed but not one a channel can take.
+    static bool hasOurSlotCount(const uint8_t* data, size_t size);
 };

@@ -1,5 +1,6 @@
 #include "sound/VoiceFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/FloatGuard.h"
@@ -10,6 +11,8 @@ namespace {
 constexpr int kCotSize = 512;
 // Callers keep the argument here so that the table index stays below 436.
 constexpr float kMaxCotArgument = 0.85f;
+// The highest cutoff at rates below 44.1 kHz, as a share of Nyquist.
+constexpr float kLowRateArgumentLimit = 0.5f;
 
 struct CotTable {
     float cot[kCotSize];
@@ -38,6 +41,12 @@ VoiceFilter::VoiceFilter() {
 
 void VoiceFilter::setSampleRate(double rate) {
     rateScale = static_cast<float>(kBaseRate / supportedRate(rate));
+    // Below 44.1 kHz a cutoff given in Hz may lie near or beyond Nyquist, where both
+    // sections would meet at the table's end and their resonances stack into a huge
+    // peak over the whole voice; there the cutoff stops well below Nyquist instead,
+    // and the further a cutoff lies beyond that limit the more of the voice passes
+    // unfiltered, as it does at 44.1 kHz where the resonance sits above the voice.
+    argumentLimit = rateScale > 1.0f ? kLowRateArgumentLimit : 1.0f;
     updateCoefficients();
 }
 
@@ -54,7 +63,10 @@ void VoiceFilter::updateDamping() {
 }
 
 void VoiceFilter::updateCoefficients() {
-    const float x1 = cutoff / norm * rateScale;
+    const float wanted = cutoff / norm * rateScale;
+    const float x1 = std::min(wanted, argumentLimit);
+    wetShare = wanted > argumentLimit ? argumentLimit / wanted : 1.0f;
+    updateDryShare();
     float ct = cotInterp(x1);
     float A = ct * ct * shape;
     float B = ct * k1;
@@ -70,6 +82,8 @@ void VoiceFilter::updateCoefficients() {
     c21 = (1.0f - A) * g2 * 0.5f;
     c22 = (1.0f - B + A) * g2 * 0.25f;
 }
+
+void VoiceFilter::updateDryShare() { dryShare = mix + (1.0f - mix) * (1.0f - wetShare); }
 
 void VoiceFilter::setParameter(int index, float value) {
     switch (index) {
@@ -103,6 +117,7 @@ void VoiceFilter::setParameter(int index, float value) {
         break;
     case 3:
         mix = value;
+        updateDryShare();
         break;
     default:
         break;
@@ -156,7 +171,7 @@ float VoiceFilter::process(float x) {
         outGain += gainStep;
         --gainRampLeft;
     }
-    const float out = (t + oldS3) * (1.0f - mix) * outGain + x * mix;
+    const float out = (t + oldS3) * (1.0f - mix) * outGain * wetShare + x * dryShare;
     if (std::fabs(out) < 1e-4f) ++quietOutputRun;
     else quietOutputRun = 0;
     return out;

@@ -24,6 +24,7 @@ public:
 private:
     void updateDamping();
     void updateCoefficients();
+    void updateDryShare();
 
     float cutoffParam = 1.0f;
     float cutoff = 0.5f;
@@ -46,4 +47,10 @@ private:
     float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     // 44100 / rate: the normalised cutoff at the host rate.
     float rateScale = 1.0f;
+    // The most x1 may be: below 44.1 kHz the cutoff stays well below Nyquist.
+    float argumentLimit = 1.0f;
+    // Shares of the filtered and the unfiltered signal in the output: (1 - mix) scaled
+    // by wetShare, and the rest. wetShare is 1 unless the cutoff was limited.
+    float wetShare = 1.0f;
+    float dryShare = 0.0f;
 };

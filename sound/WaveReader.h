@@ -1,24 +1,23 @@
-// Reads the first two seconds of an 8- or 16-bit PCM WAV file, takes its first
-// and last channel as left and right, and resamples both to 44100 Hz by linear
-// interpolation. The file is untrusted: every field that sizes or divides
-// something is checked before use.
+// Reads the first two seconds of a sample file, takes its first and last
+// channel as left and right, and resamples both to 44100 Hz by linear
+// interpolation. Any format libsndfile decodes is taken (WAV of every width,
+// AIFF, FLAC, Ogg, ...); 8- and 16-bit PCM convert exactly as v / 2^(bits - 1),
+// 8-bit from its unsigned offset of 128. The file is untrusted: its channel
+// count and rate are checked before they size anything, only the frames the
+// two seconds need are decoded, and values that are not finite become silence.
+//
+// libsndfile forgives broken WAV headers: it plays a cut-off file as far as it
+// goes and guesses past inconsistent fields. WAV files therefore pass our own
+// check of their chunks and format record first: every chunk inside the file,
+// a data chunk, and for PCM and float data a block alignment that matches.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/riff/RiffReader.h"
-
-// The start of the "fmt " chunk.
-struct PcmFormat {
-    uint16_t formatTag = 0;
-    uint16_t channels = 0;
-    uint32_t samplesPerSecond = 0;
-    uint32_t averageBytesPerSecond = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
-};
+#include "platform/audio/ReadSource.h"
+#include "platform/audio/SoundFile.h"
 
 // Converted frames at 44100 Hz; the last one only serves as the right neighbour
 // for interpolation.
@@ -31,28 +30,26 @@ class WaveReader {
 public:
     static constexpr int32_t kTargetRate = 44100;
     static constexpr float kMaxSeconds = 2.0f;
-    static constexpr uint16_t kMaxChannels = 64;
-    static constexpr uint32_t kMinRate = 1000;
-    static constexpr uint32_t kMaxRate = 768000;
+    static constexpr int kMaxChannels = 64;
+    static constexpr int kMinRate = 1000;
+    static constexpr int kMaxRate = 768000;
 
-    // Parses the header; the bytes stay in memory for readAll.
+    // Reads the header; the file stays open for readAll.
     bool open(const char* path);
     bool openBytes(std::vector<uint8_t> bytes);
     std::optional<StereoFrames> readAll();
     // After readAll: the usable frames at 44100 Hz. Before: the source frames to use.
     int32_t getFrameCount() const;
-    int32_t getSampleRate() const { return static_cast<int32_t>(format.samplesPerSecond); }
+    int32_t getSampleRate() const { return file.sampleRate(); }
     void close();
 
 private:
-    bool parseHeader();
-    float sampleAt(const uint8_t* frame, int channel) const;
+    bool start();
+    bool checkWaveHeader();
 
-    riff::RiffReader file;
-    PcmFormat format;
-    riff::Chunk data;
-    int32_t dataBytes = 0;
+    audio::ReadSource source;
+    audio::SoundFile file;
+    std::vector<uint8_t> bytes;  // what openBytes decodes from
     int32_t frameCount = 0;
     bool converted = false;
-    float scale = 0.0f;
 };

@@ -1,6 +1,6 @@
-// Finds the chunks of a RIFF file held in memory. Every chunk is checked to lie
-// inside its parent (and so inside the file) before it is handed out, so the
-// bytes of a found chunk can be read without further checks.
+// Finds the chunks of a RIFF file, reading only chunk headers and the bytes
+// asked for from its source. Every chunk is checked to lie inside its parent
+// (and so inside the file) before it is handed out.
 //
 // Chunks are plain values: finding one does not move a cursor, so there is no
 // descend/ascend pairing, and the order of chunks inside a form does not matter.
@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
+
+#include "platform/audio/ReadSource.h"
 
 namespace riff {
 
@@ -23,31 +23,29 @@ constexpr uint32_t chunkId(const char (&text)[5]) {
 
 struct Chunk {
     uint32_t id = 0;
-    size_t begin = 0;  // offset of the first content byte in the file
-    size_t size = 0;   // content bytes as declared (without the pad byte)
+    uint64_t begin = 0;  // offset of the first content byte in the file
+    uint64_t size = 0;   // content bytes as declared (without the pad byte)
 };
 
 class RiffReader {
 public:
-    bool openFile(const char* path);
-    void openBytes(std::vector<uint8_t> fileBytes);
-    void close();
-    bool isOpen() const { return open; }
+    explicit RiffReader(audio::ReadSource& source) : source(source) {}
 
     // The first top-level "RIFF" chunk whose form type is `formType`. Its
     // contents start after the form type.
     bool findForm(uint32_t formType, Chunk& form) const;
     // The first chunk called `id` directly inside `parent`.
     bool findChunk(const Chunk& parent, uint32_t id, Chunk& chunk) const;
-    std::span<const uint8_t> contents(const Chunk& chunk) const;
+    // The first `count` bytes of a chunk; false when it holds fewer.
+    bool read(const Chunk& chunk, uint8_t* out, size_t count) const;
 
 private:
+    bool readAt(uint64_t offset, uint8_t* out, size_t count) const;
     // Steps through the chunks between `begin` and `end` until `match` accepts one.
     template <typename Match>
-    bool scan(size_t begin, size_t end, Chunk& chunk, Match match) const;
+    bool scan(uint64_t begin, uint64_t end, Chunk& chunk, Match match) const;
 
-    std::vector<uint8_t> bytes;
-    bool open = false;
+    audio::ReadSource& source;
 };
 
 }  // namespace riff

@@ -118,12 +118,13 @@ TEST_F(Descriptor, ConstructionReportsEveryValueItLoads) {
 }
 
 TEST_F(Descriptor, ProgramLoadAsksForTheTimeToComposeAPhrase) {
-    EXPECT_TRUE(plugin->timeRequests().empty());
+    EXPECT_EQ(plugin->timeRequests(), 0u);
     plugin->setProgram(0);
-    EXPECT_EQ(plugin->timeRequests(), std::vector<vst::VstIntPtr>{0xFFFF});
+    EXPECT_EQ(plugin->timeRequests(), 1u);
+    EXPECT_EQ(plugin->lastTimeRequestMask(), 0xFFFF);
     // The phrase composed then is kept with the program: the next load restores it.
     plugin->setProgram(0);
-    EXPECT_EQ(plugin->timeRequests().size(), 1u);
+    EXPECT_EQ(plugin->timeRequests(), 1u);
 }
 
 TEST_F(Descriptor, ProgramNameIsCutTo23Characters) {

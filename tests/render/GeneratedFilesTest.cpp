@@ -39,6 +39,21 @@ TEST(DemoSounds, AreShortSixteenBitFilesAt44100) {
     }
 }
 
+// The pluck rings for its whole length on what its noise burst started with: no
+// offset, which a reverb would multiply. Over the first 50 ms and the whole sound.
+TEST(DemoSounds, PluckHasNoOffset) {
+    for (const char* name : {"pluck"}) {
+        host::WavFile::Audio audio;
+        std::string error;
+        ASSERT_TRUE(host::WavFile::load(kBuild + "/sound/" + name + ".wav", audio, error)) << name << ": " << error;
+        for (size_t frames : {size_t(2205), audio.frames()}) {
+            double sum = 0.0;
+            for (size_t n = 0; n < frames; ++n) sum += audio.samples[n];
+            EXPECT_LT(std::fabs(sum / double(frames)), 0.002) << name << ", first " << frames << " frames";
+        }
+    }
+}
+
 // Every factory preset is an opaque-chunk program whose chunk holds 563 values
 // in 0..1 with every range ordered, and a rack section naming demo samples.
 TEST(FactoryPresets, AreWellFormedProgramsUsingTheDemoSamples) {

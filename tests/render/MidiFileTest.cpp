@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using host::MidiFile;
@@ -193,7 +195,7 @@ TEST(MidiFile, WrittenFilesReadBack) {
     const uint8_t meter[] = {0xFF, 0x58, 0x04, 3, 2};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(meter), std::end(meter)), bytes.end());
 
-    const std::string path = ::testing::TempDir() + "written.mid";
+    const std::string path = ::testing::TempDir() + "written-" + std::to_string(getpid()) + ".mid";
     ASSERT_TRUE(MidiFile::save(path, tracks, 90.0, 3, error)) << error;
     ASSERT_TRUE(MidiFile::load(path, song, error)) << error;
     EXPECT_EQ(song.noteOnCount(0), 3);

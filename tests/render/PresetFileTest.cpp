@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -114,7 +116,7 @@ TEST(PresetFile, MalformedFilesAreRefusedWithAReason) {
 }
 
 TEST(PresetFile, SaveAndLoadThroughTheFileSystem) {
-    const std::string folder = ::testing::TempDir() + "presetfile";
+    const std::string folder = ::testing::TempDir() + "presetfile-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/p.fxp";
     std::string error;

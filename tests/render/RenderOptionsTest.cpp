@@ -125,6 +125,11 @@ TEST(RenderOptions, BadValuesAreNamedInOneLine) {
         {{"-z"}, "unknown option '-z' (see --help)"},
         {{"demo.wav"}, "unexpected argument 'demo.wav' (see --help)"},
         {{"-t", "100"}, "nothing to write: give -o FILE"},
+        {{"--bits", "20"}, "--bits: must be 16, 24 or 32f (got '20')"},
+        {{"--bits", "32"}, "--bits: must be 16, 24 or 32f (got '32')"},
+        {{"--format", "mp3"}, "--format: must be wav or flac (got 'mp3')"},
+        {{"--format", "flac", "-f"}, "FLAC holds 16- or 24-bit samples, not float"},
+        {{"-o", "y.flac", "--bits", "32f"}, "FLAC holds 16- or 24-bit samples, not float"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -134,5 +139,34 @@ TEST(RenderOptions, BadValuesAreNamedInOneLine) {
         EXPECT_EQ(parse(arguments, o, error), OptionsResult::Error) << c.message;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(RenderOptions, AudioFileKindComesFromFormatOrTheMixName) {
+    using host::AudioContainer;
+    using host::SampleFormat;
+    const struct {
+        std::vector<std::string> arguments;
+        AudioContainer container;
+        SampleFormat format;
+    } cases[] = {
+        {{"-o", "mix.wav"}, AudioContainer::Wav, SampleFormat::Pcm16},
+        {{"-o", "mix.flac"}, AudioContainer::Flac, SampleFormat::Pcm16},
+        {{"-o", "Mix.FLAC", "--bits", "24"}, AudioContainer::Flac, SampleFormat::Pcm24},
+        {{"-o", "mix.wav", "--bits", "24"}, AudioContainer::Wav, SampleFormat::Pcm24},
+        {{"-o", "mix.wav", "--bits", "32f"}, AudioContainer::Wav, SampleFormat::Float32},
+        {{"-o", "mix.wav", "-f", "--bits", "16"}, AudioContainer::Wav, SampleFormat::Pcm16},
+        {{"-o", "mix", "--format", "flac"}, AudioContainer::Flac, SampleFormat::Pcm16},
+        {{"-o", "mix.flac", "--format", "wav"}, AudioContainer::Wav, SampleFormat::Pcm16},
+        {{"--stems", "s", "--format=flac", "--bits=24"}, AudioContainer::Flac, SampleFormat::Pcm24},
+        {{"--stems", "s", "-f"}, AudioContainer::Wav, SampleFormat::Float32},
+        {{"--midi-out", "x.mid", "--format", "flac", "-f"}, AudioContainer::Flac, SampleFormat::Float32},
+    };
+    for (const auto& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_EQ(parse(c.arguments, o, error), OptionsResult::Render) << error;
+        EXPECT_EQ(audioContainer(o), c.container) << c.arguments[1];
+        EXPECT_EQ(sampleFormat(o), c.format) << c.arguments[1];
     }
 }

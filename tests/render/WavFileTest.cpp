@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <sndfile.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -13,7 +16,8 @@ namespace {
 class WavFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "wavfile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ::testing::TempDir() + "wavfile-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(::getpid());  // other checkouts may run the same tests at once
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -135,4 +139,55 @@ TEST(WavFileRead, MalformedFilesAreRefused) {
         EXPECT_FALSE(WavFile::parse(c.bytes.data(), c.bytes.size(), audio, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// 24-bit WAV and FLAC store the same integers: full scale 2^23 - 1 both ways,
+// clipped beyond it, NaN as silence. An odd-sized mono 24-bit WAV gets its pad byte.
+TEST_F(WavFileTest, TwentyFourBitWavAndFlacStoreTheSameIntegers) {
+    const std::vector<float> values = {0.0f, 1.0f, -1.0f, 2.0f, -7.0f, NAN, 0.5f};
+    const std::vector<int> expected24 = {0, 8388607, -8388607, 8388607, -8388607, 0, 4194304};
+    const std::vector<int> expected16 = {0, 32767, -32767, 32767, -32767, 0, 16384};
+    const struct {
+        const char* name;
+        host::AudioContainer container;
+        host::SampleFormat format;
+        const std::vector<int>& expected;
+    } cases[] = {
+        {"a.wav", host::AudioContainer::Wav, host::SampleFormat::Pcm24, expected24},
+        {"a.flac", host::AudioContainer::Flac, host::SampleFormat::Pcm24, expected24},
+        {"b.flac", host::AudioContainer::Flac, host::SampleFormat::Pcm16, expected16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::string error;
+        auto writer = host::AudioWriter::create(path, c.container, c.format, 1, 48000, error);
+        ASSERT_TRUE(writer) << error;
+        const float* planar[] = {values.data()};
+        ASSERT_TRUE(writer->write(planar, values.size(), error)) << error;
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_TRUE(writer->commit(error)) << error;
+
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(info.samplerate, 48000);
+        std::vector<int> read(values.size() + 1);
+        EXPECT_EQ(sf_readf_int(file, read.data(), sf_count_t(read.size())), sf_count_t(values.size()));
+        sf_close(file);
+        read.pop_back();
+        for (int& v : read) v >>= c.format == host::SampleFormat::Pcm24 ? 8 : 16;  // libsndfile left-aligns
+        EXPECT_EQ(read, c.expected);
+    }
+    EXPECT_EQ(fs::file_size(folder + "/a.wav"), 44u + 7 * 3 + 1);
+    WavFile::Audio audio;
+    std::string error;
+    ASSERT_TRUE(WavFile::load(folder + "/a.wav", audio, error)) << error;
+    EXPECT_EQ(audio.frames(), 7u);
+    EXPECT_EQ(audio.samples[1], 8388607.0f / 8388608.0f);
+
+    // FLAC holds no float.
+    EXPECT_FALSE(host::AudioWriter::create(folder + "/c.flac", host::AudioContainer::Flac, host::SampleFormat::Float32,
+                                           2, 44100, error));
+    EXPECT_EQ(filesInFolder(), 3);
 }

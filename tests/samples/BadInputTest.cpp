@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include "WavFile.h"
-#include "platform/riff/FileBytes.h"
 
 namespace {
 
@@ -26,9 +25,6 @@ TEST(SampleBadInput, RefusesMalformedFiles) {
         change(c);
         cases.push_back(c);
     };
-    add("24 bits", [](Case& c) { c.layout.bits = 24; });
-    add("float", [](Case& c) { c.layout.formatTag = 3; c.layout.bits = 32; });
-    add("extensible", [](Case& c) { c.layout.formatTag = 0xFFFE; c.layout.fmtBytes = 40; });
     add("4 bits", [](Case& c) { c.layout.bits = 4; c.layout.blockAlign = 1; });
     add("no bits", [](Case& c) { c.layout.bits = 0; c.layout.blockAlign = 2; });
     add("no channels", [](Case& c) { c.layout.channels = 0; c.layout.blockAlign = 2; });
@@ -92,16 +88,6 @@ TEST(SampleBadInput, RefusesPathsThatAreNotFiles) {
         SCOPED_TRACE(path);
         EXPECT_EQ(SampleData::load(path, dir.path()), nullptr);
     }
-}
-
-TEST(SampleBadInput, RefusesFilesAboveTheCap) {
-    TempDir dir;
-    const std::string path = dir.write("big.wav", goodFile());
-    std::vector<uint8_t> bytes;
-    EXPECT_FALSE(riff::readRegularFile(path.c_str(), bytes, goodFile().size() - 1));
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_TRUE(riff::readRegularFile(path.c_str(), bytes, goodFile().size()));
-    EXPECT_EQ(bytes, goodFile());
 }
 
 }  // namespace

@@ -76,15 +76,16 @@ TEST(Loading, RackSetupChangesNothingUntilApplied) {
     EXPECT_FALSE(rack.prepareSampleFile(0, 0, nullptr));
 }
 
-TEST(Loading, MalformedChannelRecordRefusesTheWholeSection) {
+TEST(Loading, MalformedSectionIsRefusedWholeAndAnUnusableRecordOnlyForItsChannel) {
     TempDir dir;
     const std::string a = dir.write("a.wav", constantWav(0.25f));
     const std::string b = dir.write("b.wav", constantWav(0.125f));
     std::vector<uint8_t> cut = channelRecord(b);
     cut.resize(cut.size() - 4);
     const std::vector<uint8_t> cases[] = {
-        section({channelRecord(b), channelRecord(b, 3)}),
         section({channelRecord(b), cut}),
+        section({channelRecord(b), channelRecord(b), channelRecord(b), channelRecord(b), channelRecord(b)}),
+        section({}),
     };
     for (const auto& bytes : cases) {
         ChannelRack rack(4, 3, 2);
@@ -92,6 +93,19 @@ TEST(Loading, MalformedChannelRecordRefusesTheWholeSection) {
         EXPECT_FALSE(rack.prepareSampleSetup(bytes.data(), int32_t(bytes.size())));
         EXPECT_FALSE(rack.setSampleSetup(bytes.data(), int32_t(bytes.size())));
         EXPECT_STREQ(rack.getSampleFile(0, 0), a.c_str());
+    }
+    {
+        // A record for another number of slots leaves its channel as it is; the others load.
+        ChannelRack rack(4, 3, 2);
+        rack.setSampleFile(1, 0, a.c_str());
+        const auto bytes = section({channelRecord(b), channelRecord(b, 3)});
+        std::optional<ChannelRack::PreparedSetup> prepared = rack.prepareSampleSetup(bytes.data(), int32_t(bytes.size()));
+        ASSERT_TRUE(prepared);
+        EXPECT_FALSE(prepared->whole());
+        rack.applySampleSetup(*prepared);
+        EXPECT_STREQ(rack.getSampleFile(0, 0), b.c_str());
+        EXPECT_STREQ(rack.getSampleFile(1, 0), a.c_str());
+        EXPECT_EQ(rack.getSampleEnabled(1, 0), 0);
     }
     // An empty channel part empties that channel only.
     ChannelRack rack(4, 3, 2);

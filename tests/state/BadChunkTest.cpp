@@ -1,6 +1,7 @@
 // Chunks from projects, files and other machines: a malformed one is refused whole
 // and leaves every parameter, sample setup, the stored program and the phrase as
-// they were; values outside 0..1 are pulled in.
+// they were; a well-formed rack section the rack cannot use is ignored and the rest
+// applies; values outside 0..1 are pulled in.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -114,12 +115,8 @@ TEST_F(BadChunks, CountsAndSizesThatPointPastTheEndAreRefused) {
         {"value count of all ones", 0, 0xFFFFFFFF},
         {"rack size past the end", kRackSizeAt, rackSize + static_cast<uint32_t>(phraseBytes) + 1},
         {"rack size of all ones", kRackSizeAt, 0xFFFFFFFF},
-        {"no channels", kChannelCountAt, 0},
-        {"five channels", kChannelCountAt, 5},
         {"channel size past the end", kChannel0SizeAt, 0xFFFFFFF0},
         {"channel size into the next channel", kChannel0SizeAt, 8},
-        {"three slots", kSlotCountAt, 3},
-        {"five slots", kSlotCountAt, 5},
         {"name without its NUL", kFirstPathAt, 0x41414141},
         {"phrase length 0", phraseAt, 0},
         {"phrase length below its own word", phraseAt, 3},
@@ -133,6 +130,49 @@ TEST_F(BadChunks, CountsAndSizesThatPointPastTheEndAreRefused) {
             const bool count = c.at == 0;
             putWord(bytes, isPreset ? c.at : c.at + 4, isPreset || !count ? c.word : c.word * 4);
             expectRefused(bytes, isPreset, bytes.size(), std::string(c.what) + (isPreset ? " (program)" : " (bank)"));
+        }
+    }
+}
+
+TEST_F(BadChunks, AnUnusableRackSectionIsIgnoredAndTheRestApplies) {
+    const auto phrase = phraseOf(*source.effect);
+    const struct {
+        const char* what;
+        size_t at;  // in the program chunk
+        uint32_t word;
+        bool channel0Only;  // only channel 0's setup is ignored
+    } cases[] = {
+        {"no channels", kChannelCountAt, 0, false},
+        {"five channels", kChannelCountAt, 5, false},
+        {"three slots", kSlotCountAt, 3, true},
+        {"five slots", kSlotCountAt, 5, true},
+    };
+    for (const auto& c : cases) {
+        for (bool isPreset : {true, false}) {
+            const std::string what = std::string(c.what) + (isPreset ? " (program)" : " (bank)");
+            Instrument loaded(true);
+            loaded.effect->setParameter(400, 0.75f);
+            loaded.channels[0]->record.slots[0].path = "/kept.wav";
+            for (int ch = 1; ch < 4; ++ch) loaded.channels[ch]->record.slots[3].path = "/kept" + std::to_string(ch);
+            loaded.effect->storeRackData();
+            const Snapshot before(loaded);
+
+            std::vector<uint8_t> bytes = isPreset ? program : bank;
+            putWord(bytes, isPreset ? c.at : c.at + 4, c.word);
+            ASSERT_EQ(loaded.load(bytes, isPreset), 1) << what;
+            EXPECT_EQ(loaded.effect->getParameter(400), 0.25f) << what;
+            EXPECT_EQ(phraseOf(*loaded.effect), phrase) << what;
+            for (int ch = 0; ch < 4; ++ch) {
+                const bool kept = ch == 0 || !c.channel0Only;
+                EXPECT_EQ(loaded.channels[ch]->record.slots,
+                          kept ? before.setups[ch] : source.channels[ch]->record.slots)
+                    << what << ", channel " << ch;
+            }
+            // What the instrument saves now is what it plays.
+            Instrument reloaded(true);
+            ASSERT_EQ(reloaded.load(loaded.chunk(isPreset), isPreset), 1) << what;
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_EQ(reloaded.channels[ch]->record.slots, loaded.channels[ch]->record.slots) << what << ", " << ch;
         }
     }
 }

@@ -60,7 +60,7 @@ void SetupChannel::getSampleSetup(const uint8_t** data, int32_t* size) {
 }
 
 void SetupChannel::applySampleSetup(PreparedSetup& prepared) {
-    record = prepared.withSettings ? prepared.record : SampleSetupRecord{};
+    if (!prepared.keep) record = prepared.withSettings ? prepared.record : SampleSetupRecord{};
 }
 
 Instrument::Instrument(bool setupChannels) {

@@ -1,6 +1,9 @@
 #include "tools/brunavel-render/RenderOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -91,9 +94,38 @@ bool parseSetting(RenderOptions& o, const std::string& text, std::string& why) {
     return true;
 }
 
+bool parseBits(RenderOptions& o, const std::string& text, std::string& why) {
+    if (text == "16" || text == "24") {
+        o.bits = text == "16" ? 16 : 24;
+        o.floatOutput = false;
+    } else if (text == "32f") {
+        o.floatOutput = true;
+    } else {
+        why = "must be 16, 24 or 32f (got '" + text + "')";
+        return false;
+    }
+    return true;
+}
+
+bool parseFormat(RenderOptions& o, const std::string& text, std::string& why) {
+    if (text == "wav" || text == "flac") {
+        o.container = text == "wav" ? host::AudioContainer::Wav : host::AudioContainer::Flac;
+        return true;
+    }
+    why = "must be wav or flac (got '" + text + "')";
+    return false;
+}
+
+bool endsWithFlac(const std::string& path) {
+    constexpr std::string_view extension = ".flac";
+    if (path.size() < extension.size()) return false;
+    return std::equal(extension.begin(), extension.end(), path.end() - long(extension.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
-        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, 100000, " bars")},
+        {"bars", 'b', true, ranged(&RenderOptions::bars, 1, kMaxBars, " bars")},
         {"seconds", 's', true, ranged(&RenderOptions::seconds, 0.001, 86400.0, " seconds")},
         {"tempo", 't', true, ranged(&RenderOptions::tempo, 1.0, 1000.0, " BPM")},
         {"meter", 'm', true, ranged(&RenderOptions::meter, 1, 64, " beats per bar")},
@@ -109,6 +141,8 @@ const std::vector<Option>& options() {
         {"midi-out", 0, true, text(&RenderOptions::midiOut)},
         {"save-preset", 0, true, text(&RenderOptions::savePreset)},
         {"float", 'f', false, flag(&RenderOptions::floatOutput)},
+        {"bits", 0, true, parseBits},
+        {"format", 0, true, parseFormat},
         {"plugin", 0, true, text(&RenderOptions::plugin)},
         {"quiet", 'q', false, flag(&RenderOptions::quiet)},
     };
@@ -178,9 +212,24 @@ OptionsResult parseRenderOptions(const std::vector<std::string>& arguments, Rend
         error = "nothing to write: give -o FILE, --stems DIR, --midi-out FILE or --save-preset FILE";
         return OptionsResult::Error;
     }
+    const bool audio = !o.output.empty() || !o.stemsFolder.empty();
+    if (audio && o.floatOutput && audioContainer(o) == host::AudioContainer::Flac) {
+        error = "FLAC holds 16- or 24-bit samples, not float: give --bits 16 or --bits 24";
+        return OptionsResult::Error;
+    }
     o.lengthGiven = barsGiven || secondsGiven;
     result = std::move(o);
     return OptionsResult::Render;
+}
+
+host::AudioContainer audioContainer(const RenderOptions& options) {
+    if (options.container) return *options.container;
+    return endsWithFlac(options.output) ? host::AudioContainer::Flac : host::AudioContainer::Wav;
+}
+
+host::SampleFormat sampleFormat(const RenderOptions& options) {
+    if (options.floatOutput) return host::SampleFormat::Float32;
+    return options.bits == 24 ? host::SampleFormat::Pcm24 : host::SampleFormat::Pcm16;
 }
 
 std::string renderUsage() {
@@ -194,7 +243,8 @@ Piece:
   -s, --seconds S         length in seconds instead of bars
   -t, --tempo BPM         tempo in quarter notes per minute (default 120)
   -m, --meter N           beats per bar (default 4)
-  -T, --tail S            let notes and effects ring out for S seconds (default 2)
+  -T, --tail S            after the piece, let notes release and effects ring out until
+                          all is silent (below -90 dBFS), for at most S seconds (default 10)
   -S, --seed N            random seed; the same seed and settings give the same file (default 1)
   -p, --preset FILE       load a .fxp program or .fxb bank (default: the first factory preset)
   -D, --set NAME=VALUE    set a parameter by the name the plug-in reports (every parameter
@@ -204,17 +254,21 @@ Piece:
 Audio:
   -r, --rate HZ           sample rate (default 44100)
   -k, --block N           block size in samples (default 512)
-  -f, --float             write 32-bit float WAV instead of 16-bit
+      --bits 16|24|32f    sample size of the audio files: 16-bit (default), 24-bit or
+                          32-bit float (WAV only)
+  -f, --float             the same as --bits 32f
+      --format wav|flac   file kind of the mix and the stems (default: from the -o name,
+                          .flac is FLAC, anything else WAV; stems follow the mix)
 
 Outputs (at least one):
-  -o, --output FILE       the stereo mix of the four instruments (WAV)
-      --stems DIR         one stereo WAV per instrument in DIR
+  -o, --output FILE       the stereo mix of the four instruments (WAV or FLAC)
+      --stems DIR         one stereo file per instrument in DIR (instrument-N.wav or .flac)
       --midi-out FILE     the MIDI the plug-in sent: the notes played, one track
                           per instrument
       --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
                           with the same seed it renders the same piece again
 
-  -q, --quiet             print nothing but errors
+  -q, --quiet             print nothing but errors and warnings
       --plugin PATH       the plug-in to load (default: brunavel.so next to this program)
   -h, --help              show this text
 

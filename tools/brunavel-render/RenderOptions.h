@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/AudioWriter.h"
 
 struct ParameterSetting {
     std::string target;  // a parameter name, or its index when `byIndex`
@@ -27,14 +30,24 @@ struct RenderOptions {
     std::string preset;
     std::vector<ParameterSetting> settings;
     std::string midiIn;
-    double tail = 2.0;
+    double tail = 10.0;  // at most; the render ends once all is silent
     std::string output;
     std::string stemsFolder;
     std::string midiOut;
     std::string savePreset;
-    bool floatOutput = false;
+    bool floatOutput = false;  // 32-bit float samples; else integers of `bits`
+    int bits = 16;             // 16 or 24
+    std::optional<host::AudioContainer> container;  // --format; else from the file name
     bool quiet = false;
 };
+
+// The kind of the audio files, mix and stems alike: --format, else the mix's
+// extension (".flac" is FLAC, anything else WAV).
+host::AudioContainer audioContainer(const RenderOptions& options);
+host::SampleFormat sampleFormat(const RenderOptions& options);
+
+// The longest piece a render takes, whatever sets its length.
+constexpr int kMaxBars = 100000;
 
 enum class OptionsResult { Render, Help, Error };
 

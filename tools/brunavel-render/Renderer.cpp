@@ -9,12 +9,23 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "host/WavFile.h"
+#include "plugin/SampleSlotReport.h"
 #include "tools/brunavel-render/ParameterSettings.h"
 
 namespace {
 
 constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
 constexpr const char* kDefaultPreset = "presets/ambient-pads.fxp";
+
+// The parameter of each instrument ("0)inst.On" ... "3)inst.On") that switches it
+// on; off, it starts no new note and lets the ones sounding finish.
+constexpr const char* kInstrumentSwitch = "inst.On";
+// -90 dBFS: below it the end of a render counts as silent, once it stays there this long.
+constexpr float kSilence = 3.1622777e-5f;
+constexpr double kQuietSeconds = 0.2;
+// The last 10 ms of every output fade to silence.
+constexpr double kFadeSeconds = 0.01;
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -28,6 +39,7 @@ Renderer::Renderer(RenderOptions options, std::string pluginFolder)
 
 Renderer::~Renderer() {
     if (finished_) return;
+    stemFades_.clear();
     stems_.clear();
     if (madeStemsFolder_) {
         std::error_code ignored;
@@ -35,16 +47,21 @@ Renderer::~Renderer() {
     }
 }
 
+size_t Renderer::fadeFrames() const { return size_t(std::llround(kFadeSeconds * options_.sampleRate)); }
+
 std::string Renderer::stemPath(int pair) const {
-    return options_.stemsFolder + "/instrument-" + std::to_string(pair) + ".wav";
+    const bool flac = audioContainer(options_) == host::AudioContainer::Flac;
+    return options_.stemsFolder + "/instrument-" + std::to_string(pair) + (flac ? ".flac" : ".wav");
 }
 
 bool Renderer::prepare(std::string& error) {
-    return loadInputs(error) && loadPlugin(error) && applyProgram(error) && openOutputs(error);
+    return loadInputs(error) && checkOutputs(error) && loadPlugin(error) && applyProgram(error) &&
+           openOutputs(error);
 }
 
 bool Renderer::loadInputs(std::string& error) {
-    const std::string presetPath = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
+    presetPath_ = options_.preset.empty() ? pluginFolder_ + "/" + kDefaultPreset : options_.preset;
+    const std::string& presetPath = presetPath_;
     std::string why;
     if (!host::PresetFile::load(presetPath, host::kBrunavelId, preset_, why)) {
         error = presetPath + ": " + why + (options_.preset.empty() ? " (the default preset; give --preset FILE)" : "");
@@ -54,11 +71,59 @@ bool Renderer::loadInputs(std::string& error) {
         error = options_.midiIn + ": " + why;
         return false;
     }
+    const bool fromMidi = !options_.midiIn.empty();
+    if (fromMidi && std::none_of(midi_.events.begin(), midi_.events.end(),
+                                 [](const host::MidiEvent& e) { return e.isNoteOn(); }))
+        warnings_.push_back(options_.midiIn + ": has no notes; the piece stays silent");
     const double rate = options_.sampleRate;
     double seconds = options_.seconds > 0.0 ? options_.seconds : options_.bars * options_.meter * 60.0 / options_.tempo;
-    if (!options_.midiIn.empty() && !options_.lengthGiven) seconds = midi_.lengthSeconds;
+    if (fromMidi && !options_.lengthGiven) seconds = midi_.lengthSeconds;
+    const double bars = seconds * options_.tempo / 60.0 / options_.meter;
+    if (bars > kMaxBars) {
+        error = (fromMidi && !options_.lengthGiven ? options_.midiIn : std::string("the piece")) + ": lasts " +
+                std::to_string(std::llround(bars)) + " bars; a render has at most " + std::to_string(kMaxBars);
+        return false;
+    }
     pieceFrames_ = uint64_t(std::llround(seconds * rate));
     totalFrames_ = pieceFrames_ + uint64_t(std::llround(options_.tail * rate));
+    return true;
+}
+
+// Checked before anything is rendered: a clash or a size found only at the end
+// would throw the whole render away.
+bool Renderer::checkOutputs(std::string& error) const {
+    if (audioContainer(options_) == host::AudioContainer::Wav &&
+        !host::WavFile::fits(2, sampleFormat(options_), totalFrames_)) {
+        error = (options_.output.empty() ? options_.stemsFolder : options_.output) +
+                ": the render would not fit in a WAV file (4 GB); render fewer bars, use 16-bit output or FLAC";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ignored;
+        return fs::weakly_canonical(fs::absolute(a, ignored), ignored) ==
+               fs::weakly_canonical(fs::absolute(b, ignored), ignored);
+    };
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--output", &options_.output}, {"--midi-out", &options_.midiOut}, {"--save-preset", &options_.savePreset}};
+    for (size_t a = 0; a < std::size(files); ++a) {
+        const std::string& path = *files[a].second;
+        if (path.empty()) continue;
+        for (size_t b = a + 1; b < std::size(files); ++b) {
+            if (!files[b].second->empty() && same(path, *files[b].second)) {
+                error = path + ": named for both " + files[a].first + " and " + files[b].first;
+                return false;
+            }
+        }
+        if (options_.stemsFolder.empty()) continue;
+        const bool inStems = same(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string(),
+                                  options_.stemsFolder) &&
+                             fs::path(path).filename().string().rfind("instrument-", 0) == 0;
+        if (same(path, options_.stemsFolder) || inStems) {
+            error = path + ": named for both " + files[a].first + " and --stems";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -102,18 +167,42 @@ bool Renderer::loadPlugin(std::string& error) {
 
 bool Renderer::applyProgram(std::string& error) {
     const bool program = preset_.kind == host::PresetFile::Kind::Program;
-    plugin_->dispatch(vst::effSetChunk, program ? 1 : 0, vst::VstIntPtr(preset_.chunk.size()), preset_.chunk.data());
+    // The plug-in answers 0 for a chunk it refuses; rendering on would play its
+    // defaults, or silence, as if they were the preset.
+    if (preset_.chunk.empty() ||
+        plugin_->dispatch(vst::effSetChunk, program ? 1 : 0, vst::VstIntPtr(preset_.chunk.size()),
+                          preset_.chunk.data()) == 0) {
+        error = presetPath_ + ": the plug-in refused the " + (program ? "program" : "bank") + " in it";
+        return false;
+    }
     if (program && !preset_.name.empty()) plugin_->setProgramName(preset_.name);
     // The trigger parameter stores 0 for "MIDI trigger on".
     if (!options_.midiIn.empty()) plugin_->setParameter(1, 0.0f);
 
     std::vector<std::string> names;
-    for (int32_t i = 0; i < plugin_->effect()->numParams; ++i) names.push_back(plugin_->parameterName(i));
+    for (int32_t i = 0; i < plugin_->effect()->numParams; ++i) {
+        names.push_back(plugin_->parameterName(i));
+        const size_t instrument = names.back().find(')');
+        if (instrument != std::string::npos && names.back().substr(instrument + 1) == kInstrumentSwitch)
+            instrumentSwitches_.push_back(i);
+    }
     std::vector<std::pair<int, float>> changes;
     if (!resolveSettings(options_.settings, names, changes, error)) return false;
     for (const auto& [index, value] : changes) plugin_->setParameter(index, value);
     plugin_->clearAutomation();
+    warnAboutSamples();
     return options_.savePreset.empty() || takeProgram(error);
+}
+
+// A sample the plug-in could not load leaves its instrument silent without a word.
+void Renderer::warnAboutSamples() {
+    for (int32_t which = 0;; ++which) {
+        SampleSlotReport report{};
+        if (plugin_->vendorSpecific(SampleSlotReport::kCall, which, &report) != 1) break;
+        if (report.loaded || report.file[0] == '\0') continue;
+        warnings_.push_back("instrument " + std::to_string(which / 4) + ", sample slot " + std::to_string(which % 4) +
+                            ": " + report.file + ": " + report.problem);
+    }
 }
 
 // The program as the render starts it: preset and settings, and no phrase yet, so
@@ -138,14 +227,16 @@ bool Renderer::takeProgram(std::string& error) {
 }
 
 bool Renderer::openOutputs(std::string& error) {
-    const auto format = options_.floatOutput ? host::WavFile::Format::Float32 : host::WavFile::Format::Pcm16;
+    const host::AudioContainer container = audioContainer(options_);
+    const host::SampleFormat format = sampleFormat(options_);
     std::string why;
     if (!options_.output.empty()) {
-        mix_ = std::make_unique<host::WavFile>();
-        if (!mix_->create(options_.output, 2, options_.sampleRate, format, why)) {
+        mix_ = host::AudioWriter::create(options_.output, container, format, 2, options_.sampleRate, why);
+        if (!mix_) {
             error = options_.output + ": " + why;
             return false;
         }
+        mixFade_ = std::make_unique<FadeOut>(*mix_, fadeFrames());
     }
     if (!options_.stemsFolder.empty()) {
         std::error_code failed;
@@ -156,11 +247,12 @@ bool Renderer::openOutputs(std::string& error) {
         }
         for (int pair = 0; pair < pairs_; ++pair) {
             const std::string path = stemPath(pair);
-            stems_.push_back(std::make_unique<host::WavFile>());
-            if (!stems_.back()->create(path, 2, options_.sampleRate, format, why)) {
+            stems_.push_back(host::AudioWriter::create(path, container, format, 2, options_.sampleRate, why));
+            if (!stems_.back()) {
                 error = path + ": " + why;
                 return false;
             }
+            stemFades_.push_back(std::make_unique<FadeOut>(*stems_.back(), fadeFrames()));
         }
     }
     if (!options_.midiOut.empty() && !midiOut_.open(options_.midiOut, why)) {
@@ -192,16 +284,22 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
     plugin_->setActive(true);
     plugin_->dispatch(vst::effStartProcess);
     const auto started = std::chrono::steady_clock::now();
-    bool wasPlaying = false;
-    for (uint64_t position = 0; position < totalFrames_;) {
+    const uint64_t quietNeeded = uint64_t(std::llround(kQuietSeconds * options_.sampleRate));
+    uint64_t quietRun = 0;
+    uint64_t end = totalFrames_;
+    for (uint64_t position = 0; position < end;) {
         if (stop && *stop) {
             progress.finish();
             error = "interrupted; no output written";
             return false;
         }
-        const bool playing = position < pieceFrames_;
-        // The transport stops exactly at the end of the piece; the tail only rings out.
-        const uint64_t limit = playing ? pieceFrames_ : totalFrames_;
+        const bool inPiece = position < pieceFrames_;
+        // At the end of the piece the instruments are switched off: they start no
+        // new note, while the transport keeps running so that the notes sounding
+        // release and the effects ring out.
+        if (position == pieceFrames_)
+            for (int32_t index : instrumentSwitches_) plugin_->setParameter(index, 0.0f);
+        const uint64_t limit = inPiece ? pieceFrames_ : totalFrames_;
         const uint32_t frames = uint32_t(std::min<uint64_t>(block, limit - position));
 
         vst::VstTimeInfo& time = plugin_->timeInfo();
@@ -214,23 +312,34 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
         time.timeSigNumerator = options_.meter;
         time.timeSigDenominator = 4;
         time.flags = vst::kVstPpqPosValid | vst::kVstTempoValid | vst::kVstBarsValid | vst::kVstTimeSigValid |
-                     (playing ? vst::kVstTransportPlaying : 0) |
-                     (position == 0 || playing != wasPlaying ? vst::kVstTransportChanged : 0);
-        wasPlaying = playing;
+                     vst::kVstTransportPlaying | (position == 0 ? vst::kVstTransportChanged : 0);
 
         sendMidi(position, frames);
         plugin_->processReplacing(inputPointers.data(), outputPointers.data(), int32_t(frames));
         plugin_->clearAutomation();
         collectNotes(position);
-        if (!writeBlock(frames, error)) return false;
-        position += frames;
+        // After the piece the render ends, to the frame, once every output has
+        // stayed below the silence level long enough; the tail is the upper bound.
+        uint32_t kept = frames;
+        for (uint32_t n = 0; !inPiece && n < frames; ++n) {
+            bool loud = false;
+            for (const auto& output : outputs_) loud = loud || std::fabs(output[n]) >= kSilence;
+            quietRun = loud ? 0 : quietRun + 1;
+            if (quietRun >= quietNeeded) {
+                kept = n + 1;
+                end = position + kept;
+                break;
+            }
+        }
+        if (!writeBlock(kept, error)) return false;
+        position += kept;
         progress.update(position, totalFrames_);
     }
     summary_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    summary_.frames = totalFrames_;
+    summary_.frames = end;
     plugin_->dispatch(vst::effStopProcess);
     plugin_->setActive(false);
-    collectNotes(totalFrames_);
+    collectNotes(end);
     progress.finish();
     return finishOutputs(error);
 }
@@ -294,14 +403,12 @@ bool Renderer::writeBlock(uint32_t frames, std::string& error) {
             s.peak = std::max({s.peak, std::fabs(left[n]), std::fabs(right[n])});
             s.sumOfSquares += double(left[n]) * left[n] + double(right[n]) * right[n];
         }
-        const float* stereo[] = {left, right};
-        if (!stems_.empty() && !stems_[size_t(pair)]->write(stereo, frames, why)) {
+        if (!stemFades_.empty() && !stemFades_[size_t(pair)]->write(left, right, frames, why)) {
             error = stemPath(pair) + ": " + why;
             return false;
         }
     }
-    const float* mix[] = {mixLeft_.data(), mixRight_.data()};
-    if (mix_ && !mix_->write(mix, frames, why)) {
+    if (mixFade_ && !mixFade_->write(mixLeft_.data(), mixRight_.data(), frames, why)) {
         error = options_.output + ": " + why;
         return false;
     }
@@ -325,9 +432,9 @@ bool Renderer::finishOutputs(std::string& error) {
         (!midiOut_.write(midiBytes.data(), midiBytes.size(), why) || !midiOut_.commit(why)))
         return failed(options_.midiOut);
     for (size_t pair = 0; pair < stems_.size(); ++pair) {
-        if (!stems_[pair]->commit(why)) return failed(stemPath(int(pair)));
+        if (!stemFades_[pair]->finish(why) || !stems_[pair]->commit(why)) return failed(stemPath(int(pair)));
     }
-    if (mix_ && !mix_->commit(why)) return failed(options_.output);
+    if (mix_ && (!mixFade_->finish(why) || !mix_->commit(why))) return failed(options_.output);
     finished_ = true;
     return true;
 }

@@ -14,7 +14,8 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PresetFile.h"
-#include "host/WavFile.h"
+#include "host/AudioWriter.h"
+#include "tools/brunavel-render/FadeOut.h"
 #include "tools/brunavel-render/Progress.h"
 #include "tools/brunavel-render/RenderOptions.h"
 
@@ -44,12 +45,16 @@ public:
     // Stops with an error, leaving nothing behind, once *stop becomes non-zero.
     bool run(Progress& progress, const volatile std::sig_atomic_t* stop, std::string& error);
     const RenderSummary& summary() const { return summary_; }
+    // What the render will do that the user may not expect, one line each.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     bool loadPlugin(std::string& error);
     bool loadInputs(std::string& error);
+    bool checkOutputs(std::string& error) const;
     bool applyProgram(std::string& error);
     bool takeProgram(std::string& error);
+    void warnAboutSamples();
     bool openOutputs(std::string& error);
     void sendMidi(uint64_t start, uint32_t frames);
     // Takes the notes the plug-in sent as MIDI since the last call; blockStart is
@@ -58,9 +63,11 @@ private:
     bool writeBlock(uint32_t frames, std::string& error);
     bool finishOutputs(std::string& error);
     std::string stemPath(int pair) const;
+    size_t fadeFrames() const;
 
     RenderOptions options_;
     std::string pluginFolder_;
+    std::string presetPath_;
     host::PresetFile preset_;
     host::MidiFile midi_;
     std::unique_ptr<host::PluginLibrary> library_;
@@ -71,8 +78,11 @@ private:
 
     std::vector<std::vector<float>> outputs_;
     std::vector<float> mixLeft_, mixRight_;
-    std::unique_ptr<host::WavFile> mix_;
-    std::vector<std::unique_ptr<host::WavFile>> stems_;
+    std::unique_ptr<host::AudioWriter> mix_;
+    std::vector<std::unique_ptr<host::AudioWriter>> stems_;
+    std::unique_ptr<FadeOut> mixFade_;  // each writes its file: destroyed before it
+    std::vector<std::unique_ptr<FadeOut>> stemFades_;
+    std::vector<int32_t> instrumentSwitches_;
     host::AtomicFile midiOut_;
     host::AtomicFile presetOut_;
     std::vector<uint8_t> savedProgram_;
@@ -82,4 +92,5 @@ private:
     bool finished_ = false;
     size_t nextMidiEvent_ = 0;
     RenderSummary summary_;
+    std::vector<std::string> warnings_;
 };

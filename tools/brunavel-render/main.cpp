@@ -63,11 +63,19 @@ int main(int argc, char** argv) {
     case OptionsResult::Render:
         break;
     }
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // Without SA_RESTART, so that a call blocked on a slow file or device returns
+    // and the render can stop.
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     Renderer renderer(options, pluginFolder());
     Progress progress(!options.quiet);
-    if (!renderer.prepare(error) || !renderer.run(progress, &stopRequested, error)) {
+    const bool prepared = renderer.prepare(error);
+    for (const std::string& warning : renderer.warnings())
+        std::fprintf(stderr, "brunavel-render: warning: %s\n", warning.c_str());
+    if (!prepared || !renderer.run(progress, &stopRequested, error)) {
         progress.finish();
         std::fprintf(stderr, "brunavel-render: %s\n", error.c_str());
         return stopRequested ? kInterrupted : kBadInput;

@@ -105,6 +105,12 @@ Sound pluck() {
     std::vector<float> line(static_cast<size_t>(period));
     float smoothed = 0.0f;
     for (float& x : line) x = smoothed = 0.5f * (smoothed + noise.next());  // a softer pick
+    // The loop keeps whatever offset the burst has for the whole note; a reverb
+    // would pile it up.
+    float mean = 0.0f;
+    for (float x : line) mean += x;
+    mean /= float(line.size());
+    for (float& x : line) x -= mean;
     size_t index = 0;
     float previous = 0.0f;
     return make(1.5f, [&](float) {
