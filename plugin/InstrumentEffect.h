@@ -16,17 +16,19 @@
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
 #include "plugin/MidiNoteQueue.h"
+#include "plugin/MidiNoteSender.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/SampleSlotReport.h"
 #include "plugin/StateChunk.h"
+#include "sound/PlayedNoteListener.h"
 
 class Composer;
 class InstrumentEditor;
 class Player;
 
-class InstrumentEffect : public AudioEffectX, public PhraseBarListener {
+class InstrumentEffect : public AudioEffectX, public PhraseBarListener, public PlayedNoteListener {
 public:
     static constexpr int kInstrumentCount = ParameterLayout::kInstrumentCount;
     static constexpr int kOutputCount = 8;
@@ -44,6 +46,9 @@ public:
     bool editorMade() const { return !editorMissing; }
 
     void resume() override;
+    // Both end every note the MIDI output still holds.
+    void suspend() override;
+    void close() override;
     void setProgram(int32_t program) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
@@ -92,6 +97,11 @@ public:
     // PhraseBarListener: handed on to the editor (audio thread).
     void phraseBarPlayed(int instrument, int phraseBar) override;
 
+    // PlayedNoteListener: kept for the host that asks and sent as MIDI (audio thread).
+    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples,
+                    const float* sound) override;
+    void scheduleReset(int64_t atSample) override;
+
     // Every host-facing operation holds the engine lock itself; block processing
     // takes it once per block with this.
     EngineLock::Guard lockEngine() { return engineLock.holdQuietly(); }
@@ -126,8 +136,15 @@ private:
     void applyComposerSetting(int32_t index);
     // Name of a scale, rhythm or bar parameter.
     void scaleOrRhythmName(int32_t index, char* text) const;
+    // Renders one block under the engine lock; answers the MIDI it made (or null).
+    const vst::VstEvents* renderBlock(float** inputs, float** outputs, int32_t frames);
+    void renderPlayer(float** inputs, float** outputs, int32_t frames);
     // Renders a playing block cut at the MIDI events that fall due inside it.
     void renderTriggered(float** inputs, float** outputs, int32_t frames);
+    // Note-offs for every note the MIDI output holds, sent at once (outside a block).
+    void releaseMidiNotes();
+    // The host is called once the engine lock is let go.
+    void sendMidi(const vst::VstEvents* events);
 
     EngineLock engineLock;
     std::unique_ptr<Player> player;
@@ -148,6 +165,7 @@ private:
     int32_t outputCount = 0;
     MidiNoteQueue noteQueue;
     PlayedNoteLog playedNotes;
+    MidiNoteSender midiOut;
     bool playerStopped = false;
     std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base

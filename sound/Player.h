@@ -45,6 +45,8 @@ public:
     void prefill();
     void recomposeBar(int instrument, int bar);
 
+    // Samples rendered since construction: the clock of the note listener's times.
+    int64_t samplesRendered() const { return renderedSamples; }
     int32_t currentBar() const { return barIndex; }
     double positionInBar() const { return barPosition; }
     double samplesPerBarNow() const { return barLength; }

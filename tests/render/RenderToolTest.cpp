@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/MidiFile.h"
 #include "host/PresetFile.h"
@@ -286,8 +287,9 @@ TEST_F(RenderTool, AnotherSampleRateKeepsLengthAndPitch) {
     EXPECT_NEAR(f48 / f44, 1.0, 0.02) << f44 << " Hz against " << f48 << " Hz";
 }
 
-// The played notes written with --midi-out read back through the same reader, one
-// track per instrument, as many note-ons as the summary counts.
+// The MIDI the plug-in sent, written with --midi-out, reads back through the same
+// reader: one track per instrument, as many note-ons as the summary counts, and
+// every note ended before its key starts again on the track.
 TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
     const ToolRun run = render(kAudible + "-D '1)inst.On=1' -D '1) sin=0.5' -b 4 -S 9 -o a.wav --midi-out a.mid");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -306,10 +308,15 @@ TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
     }
     EXPECT_GT(total, 8);
     // Keys span the note table: index 0 is MIDI key 21.
+    std::map<std::pair<int, int>, int> sounding;
     for (const host::MidiEvent& e : song.events) {
         EXPECT_GE(e.key, 21);
         EXPECT_LE(e.key, 21 + 95);
+        int& held = sounding[{e.track, e.key}];
+        held += e.isNoteOn() ? 1 : -1;
+        EXPECT_TRUE(held == 0 || held == 1) << "track " << e.track << " key " << int(e.key) << " at " << e.tick;
     }
+    for (const auto& [trackKey, held] : sounding) EXPECT_EQ(held, 0) << "track " << trackKey.first;
 }
 
 // A saved program, loaded back with the same seed, renders the same file; its
