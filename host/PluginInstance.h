@@ -76,6 +76,7 @@ public:
     void setTimeInfo(const vst::VstTimeInfo* info);
     vst::VstTimeInfo& timeInfo() { return time; }
     const std::vector<vst::VstIntPtr>& timeRequests() const { return timeMasks; }
+    void clearTimeRequests() { timeMasks.clear(); }
     int wantMidiRequests() const { return wantMidi; }
     int directoryRequests() const { return directoryAsks; }
     HostSettings& settings() { return hostSettings; }
