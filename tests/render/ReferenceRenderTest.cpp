@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,10 +53,9 @@ protected:
     Render render(const std::string& tool, const std::string& label) const {
         const auto& [program, rate] = GetParam();
         const std::string stems = folder + "/" + label, summary = stems + ".txt";
-        char arguments[256];
-        std::snprintf(arguments, sizeof arguments, " -p '%s/%s' -t %g -b %d -T 1 -S 3 -r %d -f --stems '%s' > '%s'",
-                      kBuild.c_str(), program.file, program.tempo, program.bars, rate, stems.c_str(),
-                      summary.c_str());
+        const std::string arguments = " -p '" + kBuild + "/" + program.file + "' -t " + std::to_string(program.tempo) +
+                                      " -b " + std::to_string(program.bars) + " -T 1 -S 3 -r " + std::to_string(rate) +
+                                      " -f --stems '" + stems + "' > '" + summary + "'";
         const int status = std::system(("'" + tool + "'" + arguments).c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool << arguments;
 
