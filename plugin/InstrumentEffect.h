@@ -16,7 +16,8 @@
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
 #include "plugin/MidiNoteQueue.h"
-#include "plugin/ParameterLayout.h"
+#include "editor/EditorInstrument.h"
+#include "editor/ParameterLayout.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/SampleSlotReport.h"
@@ -26,7 +27,7 @@ class Composer;
 class InstrumentEditor;
 class Player;
 
-class InstrumentEffect : public AudioEffectX, public PhraseBarListener {
+class InstrumentEffect : public AudioEffectX, public PhraseBarListener, public EditorInstrument {
 public:
     static constexpr int kInstrumentCount = ParameterLayout::kInstrumentCount;
     static constexpr int kOutputCount = 8;
@@ -50,6 +51,8 @@ public:
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
+    // The editor's way out: the change goes through setParameter and to the host.
+    void setParameterAutomated(int32_t index, float value) override { AudioEffectX::setParameterAutomated(index, value); }
     void getParameterName(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
@@ -75,7 +78,7 @@ public:
     // The argument orders of the sample-slot operations are the editor's contract
     // and differ from call to call (enabled and gain come first, the instrument
     // last); everything below these takes instrument, slot, value.
-    void getParameterLayout(ParameterLayout& layout) const;
+    void getParameterLayout(ParameterLayout& layout) const override;
     bool loadSampleFile(int instrument, int slot, const char* path);
     std::string getSampleFile(int instrument, int slot);
     void setSampleEnabled(int enabled, int slot, int instrument);
