@@ -26,7 +26,10 @@ vst::VstTimeInfo stoppedTransport(double sampleRate) {
 }  // namespace
 
 PluginInstance::PluginInstance(HostSettings settings)
-    : hostSettings(std::move(settings)), time(stoppedTransport(hostSettings.sampleRate)), timeAvailable(true) {}
+    : hostSettings(std::move(settings)), time(stoppedTransport(hostSettings.sampleRate)), timeAvailable(true) {
+    // A host that empties this every block never grows it: more than a block's events.
+    midiSent.reserve(kMidiRoom);
+}
 
 std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& library, HostSettings settings) {
     std::unique_ptr<PluginInstance> instance(new PluginInstance(std::move(settings)));

@@ -105,6 +105,7 @@ private:
     uint64_t timeAsks = 0;
     vst::VstIntPtr lastTimeMask = 0;
     int wantMidi = 0;
+    static constexpr size_t kMidiRoom = 4096;
     std::vector<vst::VstMidiEvent> midiSent;
     const vst::VstEvents* lastMidiRecord = nullptr;
     int directoryAsks = 0;

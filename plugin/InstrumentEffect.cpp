@@ -49,7 +49,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
     composer->setSpareParameter(&params[2]);
     composer->setModeParameter(&params[0]);
 
-    instrumentEditor = new (std::nothrow) InstrumentEditor(this);
+    instrumentEditor = new (std::nothrow) InstrumentEditor(this, this);
     if (instrumentEditor)
         instrumentEditor->setNoteRange(lowestNoteOffset, noteTableSize);
     else

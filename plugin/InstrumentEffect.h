@@ -16,8 +16,9 @@
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
 #include "plugin/MidiNoteQueue.h"
+#include "editor/EditorInstrument.h"
+#include "editor/ParameterLayout.h"
 #include "plugin/MidiNoteSender.h"
-#include "plugin/ParameterLayout.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/SampleSlotReport.h"
@@ -28,7 +29,8 @@ class Composer;
 class InstrumentEditor;
 class Player;
 
-class InstrumentEffect : public AudioEffectX, public PhraseBarListener, public PlayedNoteListener {
+class InstrumentEffect : public AudioEffectX, public PhraseBarListener, public PlayedNoteListener,
+                         public EditorInstrument {
 public:
     static constexpr int kInstrumentCount = ParameterLayout::kInstrumentCount;
     static constexpr int kOutputCount = 8;
@@ -55,6 +57,8 @@ public:
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
+    // The editor's way out: the change goes through setParameter and to the host.
+    void setParameterAutomated(int32_t index, float value) override { AudioEffectX::setParameterAutomated(index, value); }
     void getParameterName(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
@@ -80,7 +84,7 @@ public:
     // The argument orders of the sample-slot operations are the editor's contract
     // and differ from call to call (enabled and gain come first, the instrument
     // last); everything below these takes instrument, slot, value.
-    void getParameterLayout(ParameterLayout& layout) const;
+    void getParameterLayout(ParameterLayout& layout) const override;
     bool loadSampleFile(int instrument, int slot, const char* path);
     std::string getSampleFile(int instrument, int slot);
     void setSampleEnabled(int enabled, int slot, int instrument);

@@ -23,7 +23,6 @@ public:
     void mute();
 
     static constexpr int kTaps = 6;
-    // A tap of size s reads the line s - 1 samples back.
     float getCombFeedback() const { return roomSize; }
     float getWet() const { return wet; }
     float getDry() const { return dry; }

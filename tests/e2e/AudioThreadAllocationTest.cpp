@@ -39,6 +39,7 @@ TEST_F(AudioThread, TenMinutesOfPlayingAllocateNothingAfterTheFirstBlock) {
         time.flags = vst::kVstTransportPlaying | (b == 0 ? vst::kVstTransportChanged : 0) | vst::kVstPpqPosValid |
                      vst::kVstTempoValid | vst::kVstTimeSigValid;
         plugin->processReplacing(nullptr, outputs, kBlock);
+        plugin->clearSentMidi();  // as a host passes the notes on, keeping its room
         if (b == 0) afterFirstBlock = allocationCounter::countOnThisThread();
         for (float s : buffer) energy += double(s) * s;
         time.samplePos += kBlock;
