@@ -81,21 +81,19 @@ public:
 
     // What the editor calls besides the parameters. Instrument and slot numbers
     // outside 0..3 reach no channel. Sample settings are stored into the program.
-    // The argument orders of the sample-slot operations are the editor's contract
-    // and differ from call to call (enabled and gain come first, the instrument
-    // last); everything below these takes instrument, slot, value.
+    // Everything below these takes instrument, slot, value.
     void getParameterLayout(ParameterLayout& layout) const override;
-    bool loadSampleFile(int instrument, int slot, const char* path);
-    std::string getSampleFile(int instrument, int slot);
-    void setSampleEnabled(int enabled, int slot, int instrument);
-    int getSampleEnabled(int slot, int instrument);
-    void setSamplePitch(int instrument, int slot, float value);
-    float getSamplePitch(int instrument, int slot);
-    void setSampleGain(float value, int slot, int instrument);
-    float getSampleGain(int slot, int instrument);
-    int getSampleStatus(int slot, int instrument);
-    void prefill();
-    void recomposeBar(int instrument, int bar);
+    bool loadSampleFile(int instrument, int slot, const char* path) override;
+    std::string getSampleFile(int instrument, int slot) override;
+    void setSampleEnabled(int enabled, int slot, int instrument) override;
+    int getSampleEnabled(int slot, int instrument) override;
+    void setSamplePitch(int instrument, int slot, float value) override;
+    float getSamplePitch(int instrument, int slot) override;
+    void setSampleGain(float value, int slot, int instrument) override;
+    float getSampleGain(int slot, int instrument) override;
+    int getSampleStatus(int slot, int instrument) override;
+    void prefill() override;
+    void recomposeBar(int instrument, int bar) override;
     void storeRackData();
 
     // PhraseBarListener: handed on to the editor (audio thread).

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/EditorInstrument.h"
@@ -48,6 +49,64 @@ struct FakeInstrument : EditorInstrument {
         automated.push_back({index, value});
         if (index >= 0 && index < static_cast<int32_t>(values.size())) values[index] = value;
     }
+
+    // Four slots per instrument. A load succeeds (status 0) unless the path is in
+    // failingPaths, which gives status 999 as a file that could not be read.
+    struct Slot {
+        std::string file;
+        int enabled = 0;
+        float pitch = 1.0f;
+        float gain = 1.0f;
+        int status = 999;
+    };
+    Slot slots[4][4];
+    std::vector<std::string> failingPaths;
+    int prefills = 0;
+    std::vector<std::pair<int, int>> recomposed;  // (instrument, bar)
+
+    static bool valid(int instrument, int slot) { return instrument >= 0 && instrument < 4 && slot >= 0 && slot < 4; }
+    Slot* at(int instrument, int slot) { return valid(instrument, slot) ? &slots[instrument][slot] : nullptr; }
+
+    bool loadSampleFile(int instrument, int slot, const char* path) override {
+        if (Slot* s = at(instrument, slot)) {
+            s->file = path;
+            s->status = 0;
+            for (const std::string& failing : failingPaths)
+                if (failing == path) s->status = 999;
+        }
+        return true;
+    }
+    std::string getSampleFile(int instrument, int slot) override {
+        const Slot* s = at(instrument, slot);
+        return s ? s->file : std::string();
+    }
+    void setSampleEnabled(int enabled, int slot, int instrument) override {
+        if (Slot* s = at(instrument, slot)) s->enabled = enabled;
+    }
+    int getSampleEnabled(int slot, int instrument) override {
+        const Slot* s = at(instrument, slot);
+        return s ? s->enabled : 0;
+    }
+    void setSamplePitch(int instrument, int slot, float value) override {
+        if (Slot* s = at(instrument, slot)) s->pitch = value;
+    }
+    float getSamplePitch(int instrument, int slot) override {
+        const Slot* s = at(instrument, slot);
+        return s ? s->pitch : 1.0f;
+    }
+    void setSampleGain(float value, int slot, int instrument) override {
+        if (Slot* s = at(instrument, slot)) s->gain = value;
+    }
+    float getSampleGain(int slot, int instrument) override {
+        const Slot* s = at(instrument, slot);
+        return s ? s->gain : 1.0f;
+    }
+    int getSampleStatus(int slot, int instrument) override {
+        const Slot* s = at(instrument, slot);
+        return s ? s->status : 999;
+    }
+    void prefill() override { ++prefills; }
+    void recomposeBar(int instrument, int bar) override { recomposed.emplace_back(instrument, bar); }
 };
 
 struct Recorder : gui::CControlListener {
