@@ -26,7 +26,10 @@ vst::VstTimeInfo stoppedTransport(double sampleRate) {
 }  // namespace
 
 PluginInstance::PluginInstance(HostSettings settings)
-    : hostSettings(std::move(settings)), time(stoppedTransport(hostSettings.sampleRate)), timeAvailable(true) {}
+    : hostSettings(std::move(settings)), time(stoppedTransport(hostSettings.sampleRate)), timeAvailable(true) {
+    // A host that empties this every block never grows it: more than a block's events.
+    midiSent.reserve(kMidiRoom);
+}
 
 std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& library, HostSettings settings) {
     std::unique_ptr<PluginInstance> instance(new PluginInstance(std::move(settings)));
@@ -50,7 +53,7 @@ vst::VstIntPtr PluginInstance::callback(vst::AEffect* effect, int32_t opcode, in
     return self ? self->answer(opcode, index, value, ptr, opt) : 0;
 }
 
-vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void*, float opt) {
+vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void* ptr, float opt) {
     switch (opcode) {
     case vst::audioMasterVersion:
         return hostSettings.version;
@@ -64,6 +67,9 @@ vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstInt
         ++timeAsks;
         lastTimeMask = value;
         return timeAvailable ? reinterpret_cast<vst::VstIntPtr>(&time) : 0;
+    case vst::audioMasterProcessEvents:
+        receiveMidi(static_cast<const vst::VstEvents*>(ptr));
+        return hostSettings.midiAnswer;
     case vst::audioMasterGetDirectory:
         ++directoryAsks;
         return hostSettings.directory.empty() ? 0
@@ -74,6 +80,17 @@ vst::VstIntPtr PluginInstance::answer(int32_t opcode, int32_t index, vst::VstInt
         return hostSettings.blockSize;
     default:
         return 0;
+    }
+}
+
+// Only MIDI events are kept; the type decides, never the size the sender claims.
+void PluginInstance::receiveMidi(const vst::VstEvents* events) {
+    lastMidiRecord = events;
+    if (!events || events->numEvents <= 0) return;
+    for (int32_t e = 0; e < events->numEvents; ++e) {
+        const vst::VstEvent* event = events->events[e];
+        if (event && event->type == vst::kVstMidiType)
+            midiSent.push_back(*reinterpret_cast<const vst::VstMidiEvent*>(event));
     }
 }
 

@@ -19,6 +19,7 @@ struct HostSettings {
     double sampleRate = 44100.0;
     int32_t blockSize = 512;
     std::string directory;          // empty: the host knows no directory
+    vst::VstIntPtr midiAnswer = 1;  // to audioMasterProcessEvents; 0 plays a host that takes no MIDI
 };
 
 struct AutomateMessage {
@@ -79,6 +80,12 @@ public:
     uint64_t timeRequests() const { return timeAsks; }
     vst::VstIntPtr lastTimeRequestMask() const { return lastTimeMask; }
     int wantMidiRequests() const { return wantMidi; }
+    // The MIDI events the plug-in sent (audioMasterProcessEvents), copied in the
+    // order received, and the last record it handed over (valid while the plug-in
+    // keeps it).
+    const std::vector<vst::VstMidiEvent>& sentMidi() const { return midiSent; }
+    void clearSentMidi() { midiSent.clear(); }
+    const vst::VstEvents* lastSentRecord() const { return lastMidiRecord; }
     int directoryRequests() const { return directoryAsks; }
     HostSettings& settings() { return hostSettings; }
 
@@ -88,6 +95,7 @@ private:
                                    void* ptr, float opt);
     vst::VstIntPtr answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void* ptr, float opt);
     std::string text(int32_t opcode, int32_t index = 0);
+    void receiveMidi(const vst::VstEvents* events);
 
     HostSettings hostSettings;
     vst::AEffect* aeffect = nullptr;
@@ -97,6 +105,9 @@ private:
     uint64_t timeAsks = 0;
     vst::VstIntPtr lastTimeMask = 0;
     int wantMidi = 0;
+    static constexpr size_t kMidiRoom = 4096;
+    std::vector<vst::VstMidiEvent> midiSent;
+    const vst::VstEvents* lastMidiRecord = nullptr;
     int directoryAsks = 0;
 };
 

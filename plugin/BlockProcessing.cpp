@@ -29,8 +29,26 @@ int32_t InstrumentEffect::processEvents(vst::VstEvents* events) {
 }
 
 void InstrumentEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    sendMidi(renderBlock(inputs, outputs, frames));
+}
+
+void InstrumentEffect::sendMidi(const vst::VstEvents* events) {
+    // What the host answers changes nothing: a host that takes no MIDI just drops it.
+    if (events) callHost(vst::audioMasterProcessEvents, 0, 0, const_cast<vst::VstEvents*>(events));
+}
+
+const vst::VstEvents* InstrumentEffect::renderBlock(float** inputs, float** outputs, int32_t frames) {
     const auto held = lockEngine();
-    if (!outputs || frames <= 0) return;
+    if (!outputs || frames <= 0) return nullptr;
+    const int64_t blockStart = player->samplesRendered();
+    renderPlayer(inputs, outputs, frames);
+    // A block the player did not render (no time information) starts no note; the
+    // note-offs already due still go out.
+    if (player->samplesRendered() == blockStart) return midiOut.takeEvents(blockStart, frames);
+    return midiOut.finishBlock(blockStart, frames);
+}
+
+void InstrumentEffect::renderPlayer(float** inputs, float** outputs, int32_t frames) {
     bool allOutputs = true;
     for (int j = 0; j < outputCount; ++j) {
         if (outputs[j])

@@ -119,6 +119,11 @@ void ChannelRack::reset() {
         if (c) c->reset();
 }
 
+void ChannelRack::dropPending() {
+    for (auto& c : channels)
+        if (c) c->dropPending();
+}
+
 void ChannelRack::setSampleRate(float rate) {
     if (rate == lastSampleRate) return;
     for (auto& c : channels)

@@ -50,6 +50,7 @@ public:
     void process(float** inputs, float** outputs, int32_t frames) override;
     void noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length) override;
     void reset() override;
+    void dropPending() override;
     void setSampleRate(float rate) override;
 
     void setAcceptNotes(int instrument, bool flag);

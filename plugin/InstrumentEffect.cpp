@@ -49,7 +49,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
     composer->setSpareParameter(&params[2]);
     composer->setModeParameter(&params[0]);
 
-    instrumentEditor = new (std::nothrow) InstrumentEditor(this);
+    instrumentEditor = new (std::nothrow) InstrumentEditor(this, this);
     if (instrumentEditor)
         instrumentEditor->setNoteRange(lowestNoteOffset, noteTableSize);
     else
@@ -59,7 +59,7 @@ InstrumentEffect::InstrumentEffect(vst::HostCallback host, std::unique_ptr<Chann
 
     player->setComposer(composer.get());
     player->setChannels(rack.get());
-    player->setNoteListener(&playedNotes);
+    player->setNoteListener(this);
 
     if (host) {
         setNumInputs(0);
@@ -103,7 +103,31 @@ bool InstrumentEffect::instrumentIsOn(int instrument) const {
     return instrument >= 0 && instrument < kInstrumentCount && instrumentOn[instrument] != 0;
 }
 
+void InstrumentEffect::notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples,
+                                  const float* sound) {
+    playedNotes.notePlayed(instrument, noteIndex, startSample, lengthSamples, sound);
+    midiOut.notePlayed(instrument, noteIndex, startSample, lengthSamples, MidiNoteSender::velocityOf(sound));
+}
+
+// Whatever the player does not schedule any more must not go on sounding elsewhere.
+void InstrumentEffect::scheduleReset(int64_t atSample) { midiOut.stop(atSample); }
+
 void InstrumentEffect::resume() { wantEvents(1); }
+
+void InstrumentEffect::suspend() { releaseMidiNotes(); }
+
+void InstrumentEffect::close() { releaseMidiNotes(); }
+
+void InstrumentEffect::releaseMidiNotes() {
+    const vst::VstEvents* events = nullptr;
+    {
+        const auto held = engineLock.hold();
+        const int64_t now = player->samplesRendered();
+        midiOut.release(now);
+        events = midiOut.takeEvents(now, 1);
+    }
+    sendMidi(events);
+}
 
 bool InstrumentEffect::getOutputProperties(int32_t index, vst::VstPinProperties* properties) {
     if (index < 0 || index >= outputCount) return false;
@@ -129,8 +153,11 @@ bool InstrumentEffect::getProductString(char* text) {
 }
 
 int32_t InstrumentEffect::canDo(const char* text) {
-    return std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1
-                                                                                                          : -1;
+    static constexpr const char* kCan[] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
+                                           "sendVstMidiEvent"};
+    for (const char* can : kCan)
+        if (std::strcmp(text, can) == 0) return 1;
+    return -1;
 }
 
 // The slot is read under the lock; the file is looked at after it, as it may be slow.

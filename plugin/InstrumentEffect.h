@@ -16,17 +16,21 @@
 #include "plugin/ChannelRack.h"
 #include "plugin/EngineLock.h"
 #include "plugin/MidiNoteQueue.h"
-#include "plugin/ParameterLayout.h"
+#include "editor/EditorInstrument.h"
+#include "editor/ParameterLayout.h"
+#include "plugin/MidiNoteSender.h"
 #include "plugin/PlayedNoteLog.h"
 #include "plugin/ProgramRecord.h"
 #include "plugin/SampleSlotReport.h"
 #include "plugin/StateChunk.h"
+#include "sound/PlayedNoteListener.h"
 
 class Composer;
 class InstrumentEditor;
 class Player;
 
-class InstrumentEffect : public AudioEffectX, public PhraseBarListener {
+class InstrumentEffect : public AudioEffectX, public PhraseBarListener, public PlayedNoteListener,
+                         public EditorInstrument {
 public:
     static constexpr int kInstrumentCount = ParameterLayout::kInstrumentCount;
     static constexpr int kOutputCount = 8;
@@ -44,12 +48,17 @@ public:
     bool editorMade() const { return !editorMissing; }
 
     void resume() override;
+    // Both end every note the MIDI output still holds.
+    void suspend() override;
+    void close() override;
     void setProgram(int32_t program) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
+    // The editor's way out: the change goes through setParameter and to the host.
+    void setParameterAutomated(int32_t index, float value) override { AudioEffectX::setParameterAutomated(index, value); }
     void getParameterName(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
@@ -72,25 +81,28 @@ public:
 
     // What the editor calls besides the parameters. Instrument and slot numbers
     // outside 0..3 reach no channel. Sample settings are stored into the program.
-    // The argument orders of the sample-slot operations are the editor's contract
-    // and differ from call to call (enabled and gain come first, the instrument
-    // last); everything below these takes instrument, slot, value.
-    void getParameterLayout(ParameterLayout& layout) const;
-    bool loadSampleFile(int instrument, int slot, const char* path);
-    std::string getSampleFile(int instrument, int slot);
-    void setSampleEnabled(int enabled, int slot, int instrument);
-    int getSampleEnabled(int slot, int instrument);
-    void setSamplePitch(int instrument, int slot, float value);
-    float getSamplePitch(int instrument, int slot);
-    void setSampleGain(float value, int slot, int instrument);
-    float getSampleGain(int slot, int instrument);
-    int getSampleStatus(int slot, int instrument);
-    void prefill();
-    void recomposeBar(int instrument, int bar);
+    // Everything below these takes instrument, slot, value.
+    void getParameterLayout(ParameterLayout& layout) const override;
+    bool loadSampleFile(int instrument, int slot, const char* path) override;
+    std::string getSampleFile(int instrument, int slot) override;
+    void setSampleEnabled(int enabled, int slot, int instrument) override;
+    int getSampleEnabled(int slot, int instrument) override;
+    void setSamplePitch(int instrument, int slot, float value) override;
+    float getSamplePitch(int instrument, int slot) override;
+    void setSampleGain(float value, int slot, int instrument) override;
+    float getSampleGain(int slot, int instrument) override;
+    int getSampleStatus(int slot, int instrument) override;
+    void prefill() override;
+    void recomposeBar(int instrument, int bar) override;
     void storeRackData();
 
     // PhraseBarListener: handed on to the editor (audio thread).
     void phraseBarPlayed(int instrument, int phraseBar) override;
+
+    // PlayedNoteListener: kept for the host that asks and sent as MIDI (audio thread).
+    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples,
+                    const float* sound) override;
+    void scheduleReset(int64_t atSample) override;
 
     // Every host-facing operation holds the engine lock itself; block processing
     // takes it once per block with this.
@@ -126,8 +138,15 @@ private:
     void applyComposerSetting(int32_t index);
     // Name of a scale, rhythm or bar parameter.
     void scaleOrRhythmName(int32_t index, char* text) const;
+    // Renders one block under the engine lock; answers the MIDI it made (or null).
+    const vst::VstEvents* renderBlock(float** inputs, float** outputs, int32_t frames);
+    void renderPlayer(float** inputs, float** outputs, int32_t frames);
     // Renders a playing block cut at the MIDI events that fall due inside it.
     void renderTriggered(float** inputs, float** outputs, int32_t frames);
+    // Note-offs for every note the MIDI output holds, sent at once (outside a block).
+    void releaseMidiNotes();
+    // The host is called once the engine lock is let go.
+    void sendMidi(const vst::VstEvents* events);
 
     EngineLock engineLock;
     std::unique_ptr<Player> player;
@@ -148,6 +167,7 @@ private:
     int32_t outputCount = 0;
     MidiNoteQueue noteQueue;
     PlayedNoteLog playedNotes;
+    MidiNoteSender midiOut;
     bool playerStopped = false;
     std::array<float*, kOutputCount> outputCursor{};
     InstrumentEditor* instrumentEditor = nullptr;  // owned by the base

@@ -8,6 +8,7 @@
 #include "platform/UnitValue.h"
 #include "platform/vst/HostText.h"
 #include "plugin/InstrumentEffect.h"
+#include "sound/Player.h"
 #include "sound/SoundParameter.h"
 
 namespace {
@@ -108,6 +109,8 @@ void InstrumentEffect::applyComposerSetting(int32_t index) {
         const bool on = params[index] > 0.5f;
         instrumentOn[q] = on ? 1 : 0;
         rack->setAcceptNotes(q, on);
+        // Its notes end on the MIDI output at the start of the next block.
+        if (!on) midiOut.stop(player->samplesRendered(), q);
     } else if (r == kRangeLo) {
         if (params[index] > params[index + 1]) setParameter(index + 1, params[index]);
     } else if (r == kRangeHi) {

@@ -1,6 +1,6 @@
 // The notes the instrument hands to its channels, kept for a host that asks for
-// them (the render tool writes them to a MIDI file). The audio thread writes into a
-// fixed ring; when nobody reads, the oldest notes are overwritten.
+// them (the tests hold the MIDI output against them). The audio thread writes into
+// a fixed ring; when nobody reads, the oldest notes are overwritten.
 #pragma once
 
 #include <array>
@@ -25,7 +25,7 @@ public:
     // ptr = PlayedNote buffer; answers the number of notes moved into it, oldest first.
     static constexpr int32_t kTakeCall = vst::fourCC('B', 'r', 'N', 't');
 
-    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples) override {
+    void notePlayed(int instrument, int noteIndex, int64_t startSample, int32_t lengthSamples, const float*) override {
         add({instrument, noteIndex, startSample, lengthSamples, 0});
     }
 

@@ -5,7 +5,7 @@
 
 #include "plugin/ChannelRack.h"
 #include "plugin/InstrumentEffect.h"
-#include "plugin/ParameterLayout.h"
+#include "editor/ParameterLayout.h"
 
 extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback host);
 extern "C" __attribute__((visibility("default"))) vst::AEffect* brunavelLegacyMain(vst::HostCallback host) __asm__("main");

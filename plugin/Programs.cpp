@@ -72,6 +72,8 @@ void InstrumentEffect::loadProgram(int32_t program, bool restartPlayer, const st
     writeThrough = false;
     for (int32_t index = 0; index < numParams; ++index) setParameter(index, programs->values[index]);
     writeThrough = true;
+    // Rests drawn under the old rhythm can put the next note hundreds of bars away.
+    if (restartPlayer) player->startAfresh();
 
     applyProgramSamples(samples);
     if (!programs->phraseState.empty())
@@ -152,15 +154,15 @@ int32_t InstrumentEffect::setChunk(void* data, int32_t size, bool isPreset) {
 }
 
 // A program chunk applies its values through the parameter map and leaves the
-// instrument in Create mode; it neither restarts the player nor touches the
-// sample-choice ranges.
+// instrument in Create mode; it composes afresh (the bar count runs on) and
+// leaves the sample-choice ranges alone.
 void InstrumentEffect::loadProgramChunk(const StateChunk::Contents& chunk, PreparedSamples& samples) {
     std::copy(chunk.values.begin(), chunk.values.end(), params.begin());
     programs->rackData.assign(chunk.rack, chunk.rack + chunk.rackSize);
     applyProgramSamples(samples);
     if (chunk.phrase) programs->phraseState.assign(chunk.phrase, chunk.phrase + chunk.phraseSize);
 
-    composer->restart();
+    player->startAfresh();
     params[0] = 0.0f;
     const auto count = static_cast<int32_t>(chunk.values.size());
     for (int32_t index = 0; index < count; ++index) setParameter(index, params[index]);

@@ -223,6 +223,10 @@ void InstrumentChannel::noteOn(int32_t offset, const float* sound, float pitch, 
 
 void InstrumentChannel::reset() {
     for (SynthVoice& voice : voices) voice.reset();
+    dropPending();
+}
+
+void InstrumentChannel::dropPending() {
     for (PendingNote& note : pending) note.countdown = -1;
     pendingUsed = 0;
 }
@@ -237,42 +241,77 @@ void InstrumentChannel::process(float**, float** outputs, int32_t frames) {
             outR[n] = flushDenormal(outR[n]);
         }
     } else {
-        for (int32_t n = 0; n < frames; ++n) {
-            if (acceptNotes && pendingUsed > 0) {
-                for (PendingNote& note : pending) {
-                    if (note.countdown == 0) startPending(note);
-                    if (note.countdown >= 0 && --note.countdown < 0) --pendingUsed;
-                }
-            }
-            renderVoices();
-            chorus.step();
-            outL[n] = flushDenormal(outL[n]) + chorus.outL;
-            outR[n] = flushDenormal(outR[n]) + chorus.outR;
+        for (int32_t n = 0; n < frames;) {
+            const int32_t stretch = startDueNotes(std::min(frames - n, kStretch));
+            renderStretch(outL + n, outR + n, stretch);
+            n += stretch;
         }
     }
     if (reverb.getParameter(kReverbMixSetting) > 0.05f) reverb.process(outL, outR, outL, outR, frames, 1);
 }
 
-void InstrumentChannel::renderVoices() {
+// Every pending note counts down one per frame and starts when its count is 0, so
+// the stretch until the next start can be rendered without looking at them.
+int32_t InstrumentChannel::startDueNotes(int32_t most) {
+    if (!acceptNotes || pendingUsed == 0) return most;
+    int32_t stretch = most;
+    for (PendingNote& note : pending) {
+        if (note.countdown == 0) startPending(note);
+        else if (note.countdown > 0) stretch = std::min(stretch, note.countdown);
+    }
+    for (PendingNote& note : pending) {
+        if (note.countdown < 0) continue;
+        note.countdown -= stretch;
+        if (note.countdown < 0) {
+            note.countdown = -1;
+            --pendingUsed;
+        }
+    }
+    return stretch;
+}
+
+// The voices add into the bus in the order of `active`, as they would frame by frame.
+void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) {
+    std::fill_n(busL, frames, 0.0f);
+    std::fill_n(busR, frames, 0.0f);
     for (int i = 0; i < activeCount;) {
         const int v = active[i];
-        float s = synthOn[v] ? voices[v].nextSample() : 0.0f;
-        if (sampleOn[v]) s += sampleValue(v);
-        filters[v].setParameter(filterSetting::kCutoff, sweeps[v].step());
-        const float y = filters[v].process(s);
-        if (std::fabs(y) < 1e-5f) ++silentRun[v];
-        else silentRun[v] = 0;
-        if (silentRun[v] < 2000) {
-            const float pan = voices[v].pan;
-            chorus.inL += flushDenormal(y * pan);
-            chorus.inR += flushDenormal(y * (1.0f - pan));
-        } else if ((!synthOn[v] || voices[v].isOff()) && !samplePlaying(v)) {
-            // A voice without synthesizer sound never steps its envelope, so only its
-            // sample keeps it here.
+        SynthVoice& voice = voices[v];
+        VoiceFilter& filter = filters[v];
+        FilterSweep& sweep = sweeps[v];
+        const bool synth = synthOn[v], sample = sampleOn[v];
+        int32_t silent = silentRun[v];
+        bool ended = false;
+        for (int32_t n = 0; n < frames; ++n) {
+            float s = synth ? voice.nextSample() : 0.0f;
+            if (sample) s += sampleValue(v);
+            filter.setParameter(filterSetting::kCutoff, sweep.step());
+            const float y = filter.process(s);
+            silent = std::fabs(y) < 1e-5f ? silent + 1 : 0;
+            if (silent < 2000) {
+                const float pan = voice.pan;
+                busL[n] += flushDenormal(y * pan);
+                busR[n] += flushDenormal(y * (1.0f - pan));
+            } else if ((!synth || voice.isOff()) && !samplePlaying(v)) {
+                // A voice without synthesizer sound never steps its envelope, so only its
+                // sample keeps it here.
+                ended = true;
+                break;
+            }
+        }
+        silentRun[v] = silent;
+        if (ended) {
             removeActive(i);
             continue;
         }
         ++i;
+    }
+    for (int32_t n = 0; n < frames; ++n) {
+        chorus.inL += busL[n];
+        chorus.inR += busR[n];
+        chorus.step();
+        outL[n] = flushDenormal(outL[n]) + chorus.outL;
+        outR[n] = flushDenormal(outR[n]) + chorus.outR;
     }
 }
 

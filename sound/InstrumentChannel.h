@@ -84,6 +84,8 @@ public:
     virtual void getParameterName(int index, char* text, float value);
     virtual const char* getSampleFile(int slot);
     virtual void reset();
+    // Forgets the notes handed over that have not started; sounding voices ring on.
+    void dropPending();
     virtual ~InstrumentChannel();
 
     // Null when the record is malformed; no data or size 0 gives an empty setup; a
@@ -126,7 +128,12 @@ private:
     void setupVoice(int v, const PendingNote& note);
     int allocateVoice();
     bool voiceFree(int v) const;
-    void renderVoices();
+    // Frames rendered voice by voice at most at once; the voices' sums wait in bus.
+    static constexpr int32_t kStretch = 256;
+    // The notes due at this frame start; answers how many frames follow before the next is due.
+    int32_t startDueNotes(int32_t most);
+    // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
+    void renderStretch(float* outL, float* outR, int32_t frames);
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
@@ -151,6 +158,7 @@ private:
     bool synthOn[kVoiceCount] = {};
     bool sampleOn[kVoiceCount] = {};
     int32_t active[kVoiceCount] = {};
+    float busL[kStretch] = {}, busR[kStretch] = {};
     int32_t activeCount = 0;
     bool acceptNotes = true;
     std::string sampleFiles[kSlotCount];

@@ -77,7 +77,7 @@ void Player::scheduleNotes(const vst::VstTimeInfo& time, int32_t frames) {
             channels->noteOn(i, toSamples(start), sound, pitch, length);
             if (noteListener)
                 noteListener->notePlayed(i, InstrumentChannel::noteIndexOf(pitch), renderedSamples + toSamples(start),
-                                         length);
+                                         length, sound);
             lastDuration[i] = duration;
         }
         start -= pieceLength;
@@ -97,6 +97,7 @@ void Player::reset(bool resetChannels) {
     for (float& start : pendingStart) start = -1.0f;
     if (composer) composer->restart();
     if (resetChannels && channels) channels->reset();
+    if (noteListener) noteListener->scheduleReset(renderedSamples);
     barPosition = 0.0;
     const vst::VstTimeInfo* info = timeInfo();
     if (!info) return;
@@ -109,6 +110,12 @@ void Player::reset(bool resetChannels) {
         firstStart = false;
     }
     syncToTransport(time);
+}
+
+void Player::startAfresh() {
+    for (float& start : pendingStart) start = -1.0f;
+    if (composer) composer->restart();
+    if (channels) channels->dropPending();
 }
 
 void Player::onTransportChange() {

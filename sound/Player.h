@@ -37,11 +37,16 @@ public:
     // Forgets scheduled notes and restarts the bar count; resetChannels also
     // silences every voice.
     void reset(bool resetChannels);
+    // Composes afresh from the next piece: what was scheduled ahead, however far,
+    // is dropped, while sounding notes ring on. The bar count keeps running.
+    void startAfresh();
     void syncToTransport(const vst::VstTimeInfo& time);
     void onTransportChange();
     void prefill();
     void recomposeBar(int instrument, int bar);
 
+    // Samples rendered since construction: the clock of the note listener's times.
+    int64_t samplesRendered() const { return renderedSamples; }
     int32_t currentBar() const { return barIndex; }
     double positionInBar() const { return barPosition; }
     double samplesPerBarNow() const { return barLength; }

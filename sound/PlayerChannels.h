@@ -14,5 +14,7 @@ public:
     virtual void noteOn(int instrument, int32_t offset, const float* sound, float pitch, int32_t length) = 0;
     // Silences every voice and forgets pending notes.
     virtual void reset() = 0;
+    // Forgets the notes that have not started yet; sounding voices ring on.
+    virtual void dropPending() = 0;
     virtual void setSampleRate(float rate) = 0;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "sound/FloatGuard.h"
 #include "sound/SampleRate.h"
@@ -40,15 +41,22 @@ float Reverb::Allpass::process(float input) {
 }
 
 Reverb::Reverb() {
+    size_t total = kTapCapacity;
+    for (int k = 0; k < kCombs; ++k) total += capacityFor(kCombLengths[k]) + capacityFor(kCombLengths[k] + kStereoSpread);
+    for (int k = 0; k < kAllpasses; ++k)
+        total += capacityFor(kAllpassLengths[k]) + capacityFor(kAllpassLengths[k] + kStereoSpread);
+    memory.assign(total, 0.0f);
+    float* next = memory.data();
+    auto take = [&next](int32_t length) { return std::exchange(next, next + capacityFor(length)); };
     for (int k = 0; k < kCombs; ++k) {
-        combL[k].buffer.assign(capacityFor(kCombLengths[k]), 0.0f);
-        combR[k].buffer.assign(capacityFor(kCombLengths[k] + kStereoSpread), 0.0f);
+        combL[k].buffer = take(kCombLengths[k]);
+        combR[k].buffer = take(kCombLengths[k] + kStereoSpread);
     }
     for (int k = 0; k < kAllpasses; ++k) {
-        allpassL[k].buffer.assign(capacityFor(kAllpassLengths[k]), 0.0f);
-        allpassR[k].buffer.assign(capacityFor(kAllpassLengths[k] + kStereoSpread), 0.0f);
+        allpassL[k].buffer = take(kAllpassLengths[k]);
+        allpassR[k].buffer = take(kAllpassLengths[k] + kStereoSpread);
     }
-    for (Line& tap : taps) tap.buffer.assign(kTapCapacity, 0.0f);
+    early = next;
     sizeLines();
     // Until the instrument sets them: Freeverb's own start values.
     wet = 1.0f;
@@ -81,7 +89,7 @@ void Reverb::sizeLines() {
 // long has passed, or a short sound would lose its whole reverb.
 void Reverb::updateIdleAfter() {
     int32_t longest = 0;
-    for (const Line& tap : taps) longest = std::max(longest, tap.size);
+    for (int32_t size : tapSizes) longest = std::max(longest, size);
     int32_t comb = 0;
     for (const Comb& c : combR) comb = std::max(comb, c.size);
     int32_t spread = 0;
@@ -139,11 +147,12 @@ void Reverb::layoutTaps(float e) {
                             0.283f * e,     0.354f * e - 0.12f * e, 0.12f * e};
     for (int k = 0; k < kTaps; ++k) {
         const double length = 2.0 * 147.0 * d[k] * rateScale;
-        taps[k].size = std::clamp<int32_t>(static_cast<int32_t>(length), 2, kTapCapacity);
-        taps[k].index = std::min(taps[k].index, taps[k].size - 1);
-        std::fill_n(taps[k].buffer.begin(), taps[k].size, 0.0f);
+        tapSizes[k] = std::clamp<int32_t>(static_cast<int32_t>(length), 2, kTapCapacity);
         tapGain[k] = d[k] >= 9.0f ? 2.4f / std::sqrt(d[k]) : 0.8f;
     }
+    // The reflections start afresh: each tap is silent until the line has filled
+    // up to its length again.
+    std::fill_n(early, kTapCapacity, 0.0f);
     updateIdleAfter();
 }
 
@@ -211,15 +220,9 @@ float Reverb::getParameter(int index) const {
 }
 
 void Reverb::mute() {
-    for (Line& tap : taps) std::fill(tap.buffer.begin(), tap.buffer.end(), 0.0f);
+    std::fill(memory.begin(), memory.end(), 0.0f);
     for (Comb* combs : {combL, combR})
-        for (int k = 0; k < kCombs; ++k) {
-            std::fill(combs[k].buffer.begin(), combs[k].buffer.end(), 0.0f);
-            combs[k].store = 0.0f;
-        }
-    for (Allpass* allpasses : {allpassL, allpassR})
-        for (int k = 0; k < kAllpasses; ++k)
-            std::fill(allpasses[k].buffer.begin(), allpasses[k].buffer.end(), 0.0f);
+        for (int k = 0; k < kCombs; ++k) combs[k].store = 0.0f;
     lowpassState = 0.0f;
     earlyOut = 0.0f;
 }
@@ -253,13 +256,13 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
         lowpassState = flushDenormal((m + lowpassCoef * lowpassState) * lowpassGain);
 
         const float t = lowpassState + earlyFeedback * earlyOut;
+        if (++earlyWrite >= kTapCapacity) earlyWrite = 0;
+        early[earlyWrite] = t;
         float sum = 0.0f;
         for (int k = 0; k < kTaps; ++k) {
-            Line& tap = taps[k];
-            if (++tap.index >= tap.size) tap.index = 0;
-            tap.buffer[tap.index] = t;
-            const int32_t next = tap.index + 1 >= tap.size ? 0 : tap.index + 1;
-            sum += flushDenormal(tap.buffer[next]) * tapGain[k];
+            int32_t read = earlyWrite - (tapSizes[k] - 1);
+            if (read < 0) read += kTapCapacity;
+            sum += flushDenormal(early[read]) * tapGain[k];
         }
         earlyOut = flushDenormal(earlyMix * flushDenormal(sum));
 

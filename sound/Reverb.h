@@ -1,5 +1,6 @@
 // The channel's reverb, run in place over its output pair: a low-passed mono input
-// feeds six early-reflection taps spaced from the room size; input and reflections
+// goes into one early-reflection line read by six taps spaced from the room size;
+// input and reflections
 // feed eight damped combs and four series all-passes per side (the public-domain
 // Freeverb structure and tunings); dry, early and wet signals are mixed with a width.
 #pragma once
@@ -22,15 +23,13 @@ public:
     void mute();
 
     static constexpr int kTaps = 6;
-    int32_t tapSize(int k) const { return taps[k].size; }
-    float getTapGain(int k) const { return tapGain[k]; }
     float getCombFeedback() const { return roomSize; }
     float getWet() const { return wet; }
     float getDry() const { return dry; }
 
 private:
     struct Line {
-        std::vector<float> buffer;
+        float* buffer = nullptr;  // in `memory`
         int32_t size = 1;
         int32_t index = 0;
     };
@@ -77,9 +76,13 @@ private:
     float lowpassCoef = 0.0f;
     float lowpassGain = 1.0f;
     float lowpassState = 0.0f;
-    Line taps[kTaps];
+    int32_t tapSizes[kTaps] = {};
     float tapGain[kTaps] = {};
+    float* early = nullptr;  // kTapCapacity samples in `memory`
+    int32_t earlyWrite = 0;
     Comb combL[kCombs], combR[kCombs];
     Allpass allpassL[kAllpasses], allpassR[kAllpasses];
+    // Every line's samples in one block, sized for the highest rate.
+    std::vector<float> memory;
     double rateScale = 1.0;  // rate / 44100
 };

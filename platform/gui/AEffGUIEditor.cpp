@@ -65,12 +65,16 @@ void AEffGUIEditor::setParameter(int, float) {}
 
 bool AEffGUIEditor::writeScreenshot(const std::string& path) {
     if (frame) return frame->writePng(path);
+    const bool written = openOffscreen() && frame && frame->writePng(path);
+    close();
+    return written;
+}
+
+bool AEffGUIEditor::openOffscreen() {
     offscreen = true;
     const bool built = open(nullptr);
     offscreen = false;
-    const bool written = built && frame && frame->writePng(path);
-    close();
-    return written;
+    return built;
 }
 
 bool AEffGUIEditor::runFileSelector(const FileSelectRequest& request,

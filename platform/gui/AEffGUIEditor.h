@@ -43,6 +43,8 @@ public:
     // Renders the editor's frame into a PNG file with no X connection: the open frame,
     // or one built for the picture and closed again.
     bool writeScreenshot(const std::string& path);
+    // Opens the editor with its frame in memory only, no window (screenshots, tests).
+    bool openOffscreen();
 
     // Runs the file dialog; onChosen gets the chosen path on the user-interface thread
     // at a later idle. False when a dialog is already open or none could be started.

@@ -12,7 +12,8 @@ namespace {
 constexpr float kWheelStep = 0.1f;
 constexpr float kFineScale = 0.1f;
 
-float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// NaN sits at the minimum, like any value below it.
+float unit(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
 
 }  // namespace
 

@@ -6,7 +6,7 @@ namespace allocationCounter {
 
 // Allocations since the program started, on any thread.
 long count();
-// Allocations made by the calling thread.
+// Allocations made by the calling thread since it started.
 long countOnThisThread();
 
 }  // namespace allocationCounter

@@ -44,14 +44,14 @@ TEST_F(Descriptor, NamesVersionsAndCategory) {
     EXPECT_EQ(plugin->program(), 0);
 }
 
-TEST_F(Descriptor, CanDoAnswersOnlyTheTwoEventStrings) {
+TEST_F(Descriptor, CanDoAnswersOnlyTheFourEventStrings) {
     const struct {
         const char* text;
         int answer;
     } cases[] = {
-        {"receiveVstEvents", 1},   {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", -1}, {"", -1},
-        {"sendVstEvents", -1},     {"receiveVstTimeInfo", -1}, {"bypass", -1},           {"ReceiveVstEvents", -1},
-        {"receiveVstEvents ", -1}, {"receiveVstEvent", -1},
+        {"receiveVstEvents", 1},   {"receiveVstMidiEvent", 1}, {"sendVstMidiEvent", 1}, {"", -1},
+        {"sendVstEvents", 1},      {"receiveVstTimeInfo", -1}, {"bypass", -1},          {"ReceiveVstEvents", -1},
+        {"receiveVstEvents ", -1}, {"receiveVstEvent", -1},    {"sendVstEvent", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(plugin->canDo(c.text), c.answer) << '"' << c.text << '"';
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 #include "PlayerRig.h"
@@ -105,12 +104,12 @@ TEST(Player, JumpBackAndPlayAfterStopResync) {
 
 TEST(Player, BarPositionWrapsOnlyBeyondTheBarLength) {
     PlayerRig rig;
-    rig.host.time.tempo = 441.0;  // 24000-sample bars
+    rig.host.time.tempo = 441.0;
     rig.player.reset(false);
-    const double bar = rig.player.samplesPerBarNow();
-    rig.render(static_cast<int>(bar), false);
+    const int bar = 24000;  // four beats of 6000 samples
+    rig.render(bar, false);
     EXPECT_EQ(rig.player.currentBar(), 0);
-    EXPECT_DOUBLE_EQ(rig.player.positionInBar(), std::floor(bar));
+    EXPECT_DOUBLE_EQ(rig.player.positionInBar(), bar);
     rig.render(1, false);
     EXPECT_EQ(rig.player.currentBar(), 1);
 }

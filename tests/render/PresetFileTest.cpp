@@ -33,12 +33,24 @@ TEST(PresetFile, ProgramAndBankRoundTrip) {
         PresetFile written = program(chunk);
         written.kind = kind;
         const std::vector<uint8_t> bytes = written.serialize();
-        EXPECT_EQ(bytes.size(), (kind == PresetFile::Kind::Program ? 60u : 160u) + chunk.size());
-        // Big-endian header: magic, size of the rest, kind, then our id.
-        EXPECT_EQ(0, std::memcmp(bytes.data(), "CcnK", 4));
-        EXPECT_EQ(bytes[7], bytes.size() - 8);
-        EXPECT_EQ(0, std::memcmp(bytes.data() + 8, kind == PresetFile::Kind::Program ? "FPCh" : "FBCh", 4));
-        EXPECT_EQ(0, std::memcmp(bytes.data() + 16, "KTZ1", 4));
+        // The whole layout up to the chunk, as the host reads it: big-endian words.
+        const bool isProgram = kind == PresetFile::Kind::Program;
+        const size_t chunkAt = isProgram ? 60 : 160;
+        ASSERT_EQ(bytes.size(), chunkAt + chunk.size());
+        std::vector<uint8_t> head = {'C', 'c', 'n', 'K', 0, 0, 0, uint8_t(bytes.size() - 8)};
+        head.insert(head.end(), {'F', uint8_t(isProgram ? 'P' : 'B'), 'C', 'h', 0, 0, 0, uint8_t(isProgram ? 1 : 2)});
+        head.insert(head.end(), {'K', 'T', 'Z', '1', 0, 0, 0, 1});  // id, plug-in version
+        if (isProgram) {
+            head.insert(head.end(), {0, 0, 0x02, 0x33});  // 563 parameters
+            const std::string name = "Ambient Pads";
+            head.insert(head.end(), name.begin(), name.end());
+            head.resize(56, 0);
+        } else {
+            head.insert(head.end(), {0, 0, 0, 1, 0, 0, 0, 0});  // one program, the current one is 0
+            head.resize(156, 0);
+        }
+        head.insert(head.end(), {0, 0, 0, uint8_t(chunk.size())});
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + chunkAt), head);
 
         PresetFile read;
         std::string error;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/MidiFile.h"
 #include "host/PresetFile.h"
@@ -43,6 +44,9 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
+
+    // Renders the preset at rates from 8 to 96 kHz and expects its peaks within 6 dB of each other.
+    void expectLevelAtEveryRate(const char* preset);
 
     ToolRun render(const std::string& arguments) const {
         const std::string errors = folder + "/.stderr", output = folder + "/.stdout";
@@ -286,8 +290,9 @@ TEST_F(RenderTool, AnotherSampleRateKeepsLengthAndPitch) {
     EXPECT_NEAR(f48 / f44, 1.0, 0.02) << f44 << " Hz against " << f48 << " Hz";
 }
 
-// The played notes written with --midi-out read back through the same reader, one
-// track per instrument, as many note-ons as the summary counts.
+// The MIDI the plug-in sent, written with --midi-out, reads back through the same
+// reader: one track per instrument, as many note-ons as the summary counts, and
+// every note ended before its key starts again on the track.
 TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
     const ToolRun run = render(kAudible + "-D '1)inst.On=1' -D '1) sin=0.5' -b 4 -S 9 -o a.wav --midi-out a.mid");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -306,10 +311,15 @@ TEST_F(RenderTool, PlayedNotesMatchTheSummary) {
     }
     EXPECT_GT(total, 8);
     // Keys span the note table: index 0 is MIDI key 21.
+    std::map<std::pair<int, int>, int> sounding;
     for (const host::MidiEvent& e : song.events) {
         EXPECT_GE(e.key, 21);
         EXPECT_LE(e.key, 21 + 95);
+        int& held = sounding[{e.track, e.key}];
+        held += e.isNoteOn() ? 1 : -1;
+        EXPECT_TRUE(held == 0 || held == 1) << "track " << e.track << " key " << int(e.key) << " at " << e.tick;
     }
+    for (const auto& [trackKey, held] : sounding) EXPECT_EQ(held, 0) << "track " << trackKey.first;
 }
 
 // A saved program, loaded back with the same seed, renders the same file; its
@@ -364,27 +374,30 @@ TEST_F(RenderTool, EveryPresetSoundsOnItsInstrumentsOnly) {
 
 // Every factory preset peaks at about the same level at every supported rate: the
 // filter's cutoff stays the same in Hz and never runs into Nyquist.
-TEST_F(RenderTool, FactoryPresetsKeepTheirLevelAtEveryRate) {
-    const char* presets[] = {"ambient-pads", "pluck-arpeggio", "percussion", "ensemble"};
+// One preset per test, so that a sanitizer build renders them side by side in time.
+void RenderTool::expectLevelAtEveryRate(const char* preset) {
     const int rates[] = {8000, 22050, 44100, 48000, 96000};
-    for (const char* preset : presets) {
-        const std::string path = std::string(BRUNAVEL_BINARY_DIR) + "/presets/" + preset + ".fxp";
-        double lowest = 0.0, highest = -200.0;
-        std::string peaks;
-        for (int rate : rates) {
-            const std::string name = std::to_string(rate) + ".wav";
-            ASSERT_EQ(render("-p '" + path + "' -b 4 -T 1 -S 1 -f -r " + std::to_string(rate) + " -o " + name).status, 0);
-            float peak = 0.0f;
-            for (float x : load(name).samples) peak = std::max(peak, std::fabs(x));
-            const double db = 20.0 * std::log10(std::max(peak, 1e-9f));
-            lowest = std::min(lowest, db);
-            highest = std::max(highest, db);
-            peaks += " " + std::to_string(rate) + " Hz: " + std::to_string(db);
-        }
-        EXPECT_LT(highest - lowest, 6.0) << preset << peaks;
-        EXPECT_LT(highest, 0.0) << preset << peaks;
+    const std::string path = std::string(BRUNAVEL_BINARY_DIR) + "/presets/" + preset + ".fxp";
+    double lowest = 0.0, highest = -200.0;
+    std::string peaks;
+    for (int rate : rates) {
+        const std::string name = std::to_string(rate) + ".wav";
+        ASSERT_EQ(render("-p '" + path + "' -b 4 -T 1 -S 1 -f -r " + std::to_string(rate) + " -o " + name).status, 0);
+        float peak = 0.0f;
+        for (float x : load(name).samples) peak = std::max(peak, std::fabs(x));
+        const double db = 20.0 * std::log10(std::max(peak, 1e-9f));
+        lowest = std::min(lowest, db);
+        highest = std::max(highest, db);
+        peaks += " " + std::to_string(rate) + " Hz: " + std::to_string(db);
     }
+    EXPECT_LT(highest - lowest, 6.0) << preset << peaks;
+    EXPECT_LT(highest, 0.0) << preset << peaks;
 }
+
+TEST_F(RenderTool, AmbientPadsKeepTheirLevelAtEveryRate) { expectLevelAtEveryRate("ambient-pads"); }
+TEST_F(RenderTool, PluckArpeggioKeepsItsLevelAtEveryRate) { expectLevelAtEveryRate("pluck-arpeggio"); }
+TEST_F(RenderTool, PercussionKeepsItsLevelAtEveryRate) { expectLevelAtEveryRate("percussion"); }
+TEST_F(RenderTool, EnsembleKeepsItsLevelAtEveryRate) { expectLevelAtEveryRate("ensemble"); }
 
 // A device named as the output is written to, never replaced.
 TEST_F(RenderTool, RendersIntoADevice) {

@@ -29,7 +29,9 @@ protected:
 
 }  // namespace
 
-TEST_F(WavFileTest, StereoRoundTripInBothFormats) {
+// What the writer stores is read back by libsndfile, an independent reader, and the
+// loader must answer the same samples as libsndfile does.
+TEST_F(WavFileTest, StereoFilesReadBackTheSameByAnotherReaderInBothFormats) {
     std::vector<float> left(1000), right(1000);
     for (size_t n = 0; n < left.size(); ++n) {
         left[n] = std::sin(0.05f * float(n)) * 0.9f;
@@ -40,6 +42,7 @@ TEST_F(WavFileTest, StereoRoundTripInBothFormats) {
     left[12] = NAN;     // silence in 16-bit
     for (const auto format : {WavFile::Format::Pcm16, WavFile::Format::Float32}) {
         const bool isFloat = format == WavFile::Format::Float32;
+        SCOPED_TRACE(isFloat ? "float" : "16-bit");
         const std::string path = folder + (isFloat ? "/f.wav" : "/i.wav");
         WavFile file;
         std::string error;
@@ -52,19 +55,39 @@ TEST_F(WavFileTest, StereoRoundTripInBothFormats) {
         ASSERT_TRUE(file.commit(error)) << error;
         EXPECT_EQ(fs::file_size(path), (isFloat ? 58u : 44u) + 1000u * 2 * (isFloat ? 4 : 2));
 
-        WavFile::Audio audio;
-        ASSERT_TRUE(WavFile::load(path, audio, error)) << error;
-        EXPECT_EQ(audio.channels, 2);
-        EXPECT_EQ(audio.sampleRate, 48000);
-        EXPECT_EQ(audio.isFloat, isFloat);
-        ASSERT_EQ(audio.frames(), 1000u);
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_TRUE(sound) << sf_strerror(nullptr);
+        EXPECT_EQ(info.channels, 2);
+        EXPECT_EQ(info.samplerate, 48000);
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16));
+        std::vector<float> read(2 * 1000 + 2);
+        EXPECT_EQ(sf_readf_float(sound, read.data(), 1001), 1000);
+        sf_close(sound);
+        read.resize(2 * 1000);
         for (size_t n = 0; n < 1000; ++n) {
             if (n == 12) continue;
             const float l = isFloat ? left[n] : std::clamp(left[n], -1.0f, 1.0f);
             const float r = isFloat ? right[n] : std::clamp(right[n], -1.0f, 1.0f);
             const float tolerance = isFloat ? 0.0f : 2.0f / 32767;
-            ASSERT_NEAR(audio.samples[2 * n], l, tolerance) << n;
-            ASSERT_NEAR(audio.samples[2 * n + 1], r, tolerance) << n;
+            ASSERT_NEAR(read[2 * n], l, tolerance) << n;
+            ASSERT_NEAR(read[2 * n + 1], r, tolerance) << n;
+        }
+        EXPECT_EQ(isFloat, std::isnan(read[24]));
+        if (!isFloat) {
+            EXPECT_EQ(read[24], 0.0f);
+        }
+
+        WavFile::Audio audio;
+        ASSERT_TRUE(WavFile::load(path, audio, error)) << error;
+        EXPECT_EQ(audio.channels, 2);
+        EXPECT_EQ(audio.sampleRate, 48000);
+        EXPECT_EQ(audio.isFloat, isFloat);
+        ASSERT_EQ(audio.samples.size(), read.size());
+        for (size_t k = 0; k < read.size(); ++k) {
+            if (!std::isnan(read[k])) {
+                ASSERT_EQ(audio.samples[k], read[k]) << k;
+            }
         }
         EXPECT_EQ(isFloat, std::isnan(audio.samples[24]));
     }

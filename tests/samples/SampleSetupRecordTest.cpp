@@ -16,19 +16,23 @@ SampleSetupRecord example() {
     return record;
 }
 
-TEST(SampleSetupRecord, WritesThePackedLayout) {
-    SampleSetupRecord empty;
-    empty.slots[2].enabled = true;
-    empty.slots[2].pitchFactor = 0.75f;
+TEST(SampleSetupRecord, WritesAndReadsThePackedLayout) {
+    SampleSetupRecord small;
+    small.slots[1].path = "a.wav";
+    small.slots[2].enabled = true;
+    small.slots[2].pitchFactor = 0.75f;
     const std::vector<uint8_t> expected = {
         4, 0, 0, 0,                                                   // slot count
-        0, 0, 0, 0,                                                   // four empty paths
+        0, 'a', '.', 'w', 'a', 'v', 0, 0, 0,                          // paths, one not empty
         0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F,  // off, 1.0, 1.0
         0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F,
         1, 0, 0, 0, 0x00, 0x00, 0x40, 0x3F, 0x00, 0x00, 0x80, 0x3F,  // on, 0.75, 1.0
         0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F,
     };
-    EXPECT_EQ(empty.write(), expected);
+    EXPECT_EQ(small.write(), expected);
+    SampleSetupRecord read;
+    ASSERT_TRUE(read.read(expected.data(), expected.size()));
+    EXPECT_EQ(read.slots, small.slots);
 
     const SampleSetupRecord record = example();
     EXPECT_EQ(record.write().size(), 4u + (19 + 1) + 1 + (19 + 1) + 2 + 12 * 4);

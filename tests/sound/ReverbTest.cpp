@@ -28,17 +28,35 @@ TEST(Reverb, MixLevelLaw) {
     EXPECT_FLOAT_EQ(fresh->getWet(), 2.0f / 3);
 }
 
-TEST(Reverb, TapLayoutFromRoomSize) {
-    auto reverb = std::make_unique<Reverb>();
-    reverb->setParameter(2, 1.0f);
-    const int32_t sizes[] = {16993, 12406, 10201, 8320, 6879, 3528};
-    for (int k = 0; k < Reverb::kTaps; ++k) EXPECT_EQ(reverb->tapSize(k), sizes[k]) << k;
-    // Extent 10: distances 5.78, 4.22, 3.47, 2.83, 2.34 and 1.2, all below 9.
-    reverb->setParameter(2, 0.0f);
-    for (int k = 0; k < Reverb::kTaps; ++k) EXPECT_FLOAT_EQ(reverb->getTapGain(k), 0.8f) << k;
-    reverb->setParameter(2, 1.0f);
-    EXPECT_FLOAT_EQ(reverb->getTapGain(0), 2.4f / std::sqrt(57.8f));
-    EXPECT_FLOAT_EQ(reverb->getTapGain(5), 2.4f / std::sqrt(12.0f));
+// The early reflections of a unit impulse, heard alone (mix 0 leaves only the dry
+// signal, which is over after sample 0): each tap echoes once, its size less one
+// sample late, at 0.2 x its gain. Room size 1 lays the taps at distances 57.8, 42.2,
+// 34.7, 28.3, 23.4 and 12, each with gain 2.4 / sqrt(distance); room size 0 at
+// distances all below 9, each with gain 0.8.
+TEST(Reverb, EarlyReflectionsEchoFromTheTapsOfTheRoomSize) {
+    struct Echo { int at; float level; };
+    struct Case { float roomSize; Echo echoes[Reverb::kTaps]; };
+    const Case cases[] = {
+        {1.0f, {{16992, 0.0631360f}, {12405, 0.0738899f}, {10200, 0.0814848f},
+                {8319, 0.0902294f}, {6878, 0.0992278f}, {3527, 0.1385641f}}},
+        {0.0f, {{1698, 0.16f}, {1239, 0.16f}, {1019, 0.16f}, {831, 0.16f}, {686, 0.16f}, {351, 0.16f}}},
+    };
+    for (const Case& c : cases) {
+        auto reverb = std::make_unique<Reverb>();
+        const float settings[] = {0.5f, 0.0f, c.roomSize, 1.0f, 1.0f, 0.0f};  // damping 0: no low-pass
+        for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
+        const int frames = 17000;
+        std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
+        left[0] = 1.0f;
+        reverb->process(left.data(), right.data(), left.data(), right.data(), frames, 1);
+        EXPECT_EQ(left[0], 1.0f) << c.roomSize;
+        for (const Echo& e : c.echoes) {
+            EXPECT_NEAR(left[e.at], e.level, 1e-6f) << c.roomSize << " echo at " << e.at;
+            EXPECT_EQ(right[e.at], left[e.at]) << c.roomSize << " echo at " << e.at;
+        }
+        // Nothing before the first echo.
+        for (int n = 1; n < c.echoes[5].at; ++n) ASSERT_EQ(left[n], 0.0f) << c.roomSize << " " << n;
+    }
 }
 
 TEST(Reverb, FeedbackLaw) {

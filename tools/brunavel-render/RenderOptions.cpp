@@ -263,7 +263,8 @@ Audio:
 Outputs (at least one):
   -o, --output FILE       the stereo mix of the four instruments (WAV or FLAC)
       --stems DIR         one stereo file per instrument in DIR (instrument-N.wav or .flac)
-      --midi-out FILE     the notes played, one track per instrument
+      --midi-out FILE     the MIDI the plug-in sent: the notes played, one track
+                          per instrument
       --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
                           with the same seed it renders the same piece again
 

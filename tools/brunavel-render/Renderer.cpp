@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "host/WavFile.h"
-#include "plugin/PlayedNoteLog.h"
 #include "plugin/SampleSlotReport.h"
 #include "tools/brunavel-render/ParameterSettings.h"
 
@@ -318,7 +317,7 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
         sendMidi(position, frames);
         plugin_->processReplacing(inputPointers.data(), outputPointers.data(), int32_t(frames));
         plugin_->clearAutomation();
-        collectNotes();
+        collectNotes(position);
         // After the piece the render ends, to the frame, once every output has
         // stayed below the silence level long enough; the tail is the upper bound.
         uint32_t kept = frames;
@@ -340,6 +339,7 @@ bool Renderer::run(Progress& progress, const volatile std::sig_atomic_t* stop, s
     summary_.frames = end;
     plugin_->dispatch(vst::effStopProcess);
     plugin_->setActive(false);
+    collectNotes(end);
     progress.finish();
     return finishOutputs(error);
 }
@@ -371,26 +371,21 @@ void Renderer::sendMidi(uint64_t start, uint32_t frames) {
     plugin_->processEvents(events);
 }
 
-void Renderer::collectNotes() {
+// The file holds what a DAW would record from the plug-in's MIDI output: notes due
+// after the transport stopped never start, and a stop ends what sounds.
+void Renderer::collectNotes(uint64_t blockStart) {
+    sent_.add(int64_t(blockStart), plugin_->sentMidi());
+    plugin_->clearSentMidi();
     const double beatsPerFrame = options_.tempo / 60.0 / options_.sampleRate;
-    PlayedNote taken[256];
-    for (;;) {
-        const auto count = plugin_->vendorSpecific(PlayedNoteLog::kTakeCall, std::size(taken), taken);
-        for (vst::VstIntPtr k = 0; k < count; ++k) {
-            const PlayedNote& played = taken[k];
-            if (played.instrument < 0 || played.instrument >= pairs_) continue;
-            // Handed over ahead of its start but due after the transport stopped: the
-            // stop silenced it before it sounded.
-            if (played.startSample >= int64_t(pieceFrames_)) continue;
-            host::MidiNote note;
-            note.startBeats = double(played.startSample) * beatsPerFrame;
-            note.lengthBeats = std::max(played.lengthSamples, 1) * beatsPerFrame;
-            // Note index 0 is the A of 27.56 Hz, MIDI key 21.
-            note.key = uint8_t(std::clamp(played.noteIndex + 21, 0, 127));
-            played_[size_t(played.instrument)].push_back(note);
-            ++summary_.instruments[size_t(played.instrument)].notes;
-        }
-        if (count < vst::VstIntPtr(std::size(taken))) break;
+    for (const host::RecordedNote& sent : sent_.takeClosed()) {
+        if (sent.channel >= pairs_) continue;
+        host::MidiNote note;
+        note.startBeats = double(sent.start) * beatsPerFrame;
+        note.lengthBeats = double(std::max<int64_t>(sent.length, 1)) * beatsPerFrame;
+        note.key = uint8_t(sent.key);
+        note.velocity = uint8_t(sent.velocity);
+        played_[size_t(sent.channel)].push_back(note);
+        ++summary_.instruments[size_t(sent.channel)].notes;
     }
 }
 

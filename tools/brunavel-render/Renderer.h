@@ -10,6 +10,7 @@
 
 #include "host/AtomicFile.h"
 #include "host/MidiFile.h"
+#include "host/MidiNoteRecorder.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PresetFile.h"
@@ -56,8 +57,9 @@ private:
     void warnAboutSamples();
     bool openOutputs(std::string& error);
     void sendMidi(uint64_t start, uint32_t frames);
-    // Takes the notes the plug-in handed to its channels since the last call.
-    void collectNotes();
+    // Takes the notes the plug-in sent as MIDI since the last call; blockStart is
+    // where the block they came with began.
+    void collectNotes(uint64_t blockStart);
     bool writeBlock(uint32_t frames, std::string& error);
     bool finishOutputs(std::string& error);
     std::string stemPath(int pair) const;
@@ -85,6 +87,7 @@ private:
     host::AtomicFile presetOut_;
     std::vector<uint8_t> savedProgram_;
     std::vector<std::vector<host::MidiNote>> played_;
+    host::MidiNoteRecorder sent_;
     bool madeStemsFolder_ = false;
     bool finished_ = false;
     size_t nextMidiEvent_ = 0;
