@@ -68,6 +68,14 @@ TEST_F(PlayFixture, DeviceBlocksLargerThanThePluginsAreSliced) {
     EXPECT_EQ(engine->plugin().timeInfo().samplePos, 960.0);
 }
 
+// Instrumented builds run the plug-in about thirty times slower: there a few
+// seconds still take every path once (notes, keys, the effects, the ring).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kPlayedSeconds = 6.0;
+#else
+constexpr double kPlayedSeconds = 30.0;
+#endif
+
 // Composing, voices starting and ending, MIDI keys, the effects, the mix and the
 // recording ring: half a minute of 64-frame callbacks with no allocation on the way. The writer
 // thread allocates as it likes; only this thread, the callback's, is counted.
@@ -81,7 +89,7 @@ TEST_F(PlayFixture, AudioCallbackAllocatesNothing) {
     processBlocks(16);  // the first block after a start
     const long before = allocationCounter::countOnThisThread();
     float loudest = 0.0f;
-    for (size_t b = 0; b < size_t(30 * kRate / kBlock); ++b) {
+    for (size_t b = 0; b < size_t(kPlayedSeconds * kRate / kBlock); ++b) {
         // A key a second, each held until the next: the composition runs and moves.
         if (b % size_t(kRate / kBlock) == 0) {
             MidiMessage key;
@@ -94,7 +102,7 @@ TEST_F(PlayFixture, AudioCallbackAllocatesNothing) {
         for (uint32_t n = 0; n < kBlock; ++n) loudest = std::max(loudest, std::fabs(channels[0][n]));
     }
     EXPECT_EQ(allocationCounter::countOnThisThread() - before, 0);
-    EXPECT_GT(loudest, 0.01f) << "the half minute was silent; the test measured nothing";
+    EXPECT_GT(loudest, 0.01f) << "the music was silent; the test measured nothing";
     ASSERT_TRUE(engine->recorder().stop(error)) << error;
     std::filesystem::remove_all(folder);
     std::filesystem::remove(folder + "-mix.wav");

@@ -65,8 +65,12 @@ TEST_F(JackPlay, PlaysRecordsAndStopsOnTerminate) {
     }
     jack_free(ports);
     EXPECT_EQ(count, 10) << readText(errors);
-    jack_port_t* mixLeft = jack_port_by_name(client, "brunavel-play:outport 0");
+    jack_port_t* mixLeft = jack_port_by_name(client, "brunavel-play:mix L");
+    jack_port_t* mixRight = jack_port_by_name(client, "brunavel-play:mix R");
+    jack_port_t* lastPair = jack_port_by_name(client, "brunavel-play:instrument 3 R");
     EXPECT_TRUE(mixLeft && jack_port_connected_to(mixLeft, "system:playback_1"));
+    EXPECT_TRUE(mixRight && jack_port_connected_to(mixRight, "system:playback_2"));
+    EXPECT_TRUE(lastPair && jack_port_connected(lastPair) == 0) << "instruments are left for routing";
     jack_client_close(client);
 
     // On a loaded machine the server skips cycles (they show as xruns), so the

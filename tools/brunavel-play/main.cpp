@@ -123,12 +123,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brunavel-play: MIDI from %s; keys start the music and transpose it\n",
                      midi.portName().c_str());
     }
-    AudioOutput output(engine);
-    if (!output.start(options.audio, options.device, options.bufferFrames, error)) {
+    std::unique_ptr<AudioOutput> output =
+        AudioOutput::start(engine, options.audio, options.device, options.bufferFrames, error);
+    if (!output) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
         return kBadInput;
     }
-    std::fprintf(stderr, "brunavel-play: %s\n", output.description().c_str());
+    std::fprintf(stderr, "brunavel-play: %s\n", output->description().c_str());
     if (!options.record.empty() &&
         !engine.recorder().start(options.record, options.stems, int(engine.sampleRate()), error)) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
@@ -148,10 +149,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto now = std::chrono::steady_clock::now();
         if (options.seconds > 0.0 && std::chrono::duration<double>(now - started).count() >= options.seconds) break;
-        if (output.callbacks() != lastCallbacks) {
-            lastCallbacks = output.callbacks();
+        if (output->callbacks() != lastCallbacks) {
+            lastCallbacks = output->callbacks();
             lastProgress = now;
-        } else if (std::chrono::duration<double>(now - lastProgress).count() > kSilentSeconds || !output.running()) {
+        } else if (std::chrono::duration<double>(now - lastProgress).count() > kSilentSeconds || !output->running()) {
             std::fprintf(stderr, "\nbrunavel-play: the audio stopped (the audio server went away?); stopping\n");
             status = kAudioLost;
             break;
@@ -166,11 +167,11 @@ int main(int argc, char** argv) {
             engine.recorder().stop(why);
             std::fprintf(stderr, "\nbrunavel-play: recording stopped: %s; the audio so far is kept\n", why.c_str());
         }
-        if (statusLine) printStatus(engine, output);
+        if (statusLine) printStatus(engine, *output);
     }
     if (statusLine) std::fputs("\n", stderr);
     engine.transport().requestPlaying(false);
-    output.stop();
+    output->stop();
     options.tempo = engine.transport().tempo();
     if (!options.preset.empty()) options.preset = std::filesystem::absolute(options.preset).string();
     if (!playSettings::save(settingsPath, options, error))
@@ -183,6 +184,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brunavel-play: stopped; %llu frames recorded, %llu dropped, %llu xruns\n",
                  static_cast<unsigned long long>(engine.recorder().framesWritten()),
                  static_cast<unsigned long long>(engine.recorder().droppedFrames()),
-                 static_cast<unsigned long long>(output.xruns()));
+                 static_cast<unsigned long long>(output->xruns()));
     return status;
 }
