@@ -1,6 +1,8 @@
 #include "tools/brunavel-play/Recorder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -31,8 +33,7 @@ bool Recorder::start(const std::string& mixPath, const std::string& stemsFolder,
         return false;
     }
     files_.clear();
-    paths_.clear();
-    paths_.push_back(mixPath);
+    std::vector<std::string> paths{mixPath};
     if (!stemsFolder.empty()) {
         std::error_code failed;
         std::filesystem::create_directories(stemsFolder, failed);
@@ -41,13 +42,11 @@ bool Recorder::start(const std::string& mixPath, const std::string& stemsFolder,
             return false;
         }
         for (int pair = 0; pair < pairs_; ++pair)
-            paths_.push_back(stemsFolder + "/instrument-" + std::to_string(pair) + ".wav");
+            paths.push_back(stemsFolder + "/instrument-" + std::to_string(pair) + ".wav");
     }
-    for (const std::string& path : paths_) {
-        files_.push_back(std::make_unique<host::WavFile>());
-        std::string why;
-        if (!files_.back()->create(path, 2, sampleRate, host::SampleFormat::Pcm24, why)) {
-            error = path + ": " + why;
+    for (const std::string& path : paths) {
+        files_.push_back(std::make_unique<RecordingFile>());
+        if (!files_.back()->create(path, sampleRate, error)) {
             files_.clear();
             return false;
         }
@@ -69,6 +68,9 @@ void Recorder::drain() {
     while (!stopWriter_.load(std::memory_order_acquire)) {
         if (!writeAvailable(error_)) {
             active_.store(false, std::memory_order_release);
+            // The files are made whole at once, not at some later stop.
+            std::string ignored;
+            finishFiles(ignored);
             failed_.store(true, std::memory_order_release);
             return;
         }
@@ -85,14 +87,8 @@ bool Recorder::writeAvailable(std::string& error) {
         if (frames == 0) return true;
         for (size_t n = 0; n < frames; ++n)
             for (size_t c = 0; c < channels; ++c) planar_[c][n] = interleaved_[n * channels + c];
-        for (size_t f = 0; f < files_.size(); ++f) {
-            const float* pair[2] = {planar_[2 * f].data(), planar_[2 * f + 1].data()};
-            std::string why;
-            if (!files_[f]->write(pair, frames, why)) {
-                error = paths_[f] + ": " + why;
-                return false;
-            }
-        }
+        for (size_t f = 0; f < files_.size(); ++f)
+            if (!files_[f]->write(planar_[2 * f].data(), planar_[2 * f + 1].data(), frames, error)) return false;
         written_.fetch_add(frames, std::memory_order_relaxed);
     }
 }
@@ -104,13 +100,20 @@ bool Recorder::stop(std::string& error) {
     writer_.join();
     bool ok = !failed_.load();
     if (!ok) error = error_;
-    for (size_t f = 0; f < files_.size(); ++f) {
-        std::string why;
-        if (!files_[f]->commit(why) && ok) {
-            error = paths_[f] + ": " + why;
-            ok = false;
-        }
+    std::string why;
+    if (!finishFiles(why) && ok) {
+        error = why;
+        ok = false;
     }
     files_.clear();
+    return ok;
+}
+
+bool Recorder::finishFiles(std::string& error) {
+    uint64_t common = UINT64_MAX;
+    for (const auto& file : files_) common = std::min(common, file->frames());
+    bool ok = true;
+    for (const auto& file : files_) ok = file->finish(common, error) && ok;
+    written_.store(common == UINT64_MAX ? 0 : common, std::memory_order_relaxed);
     return ok;
 }

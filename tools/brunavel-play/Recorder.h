@@ -1,7 +1,8 @@
 // Recording while playing: the audio callback pushes each block (the mix and,
 // with stems, the four instrument pairs) into a ring; a writer thread drains it
 // into WAV files. The callback never touches the disk and never waits; a write
-// error stops the recording with the audio written so far kept as a valid file.
+// error (a full disk) stops the recording, and every file keeps the frames that
+// all of them hold, as a valid WAV file.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/WavFile.h"
+#include "tools/brunavel-play/RecordingFile.h"
 #include "tools/brunavel-play/SpscRing.h"
 
 class Recorder {
@@ -39,11 +40,12 @@ public:
 private:
     void drain();
     bool writeAvailable(std::string& error);
+    // Cuts every file to the frames all of them hold and closes them.
+    bool finishFiles(std::string& error);
 
     const int pairs_;
     SpscRing<float> ring_;
-    std::vector<std::unique_ptr<host::WavFile>> files_;  // the mix first, then the stems
-    std::vector<std::string> paths_;
+    std::vector<std::unique_ptr<RecordingFile>> files_;  // the mix first, then the stems
     std::vector<float> interleaved_;
     std::vector<std::vector<float>> planar_;
     std::thread writer_;
