@@ -193,6 +193,20 @@ TEST_F(JackPlay, MidiKeysStartTheMusicAndAVanishingPortIsSurvived) {
     EXPECT_GT(after, 0.01f);
 }
 
+// The JACK clients that can play the mix are listed; one that is not there is
+// refused with the reason.
+TEST_F(JackPlay, ListsPlaybackClientsAndRefusesAnUnknownOne) {
+    JackServer server(256);
+    ASSERT_TRUE(server.running());
+    pid_t play = startPlay({"--audio", "jack", "--list-devices"}, server.name(), errors);
+    EXPECT_EQ(waitForExit(play, 10.0), 0) << readText(errors);
+    EXPECT_NE(readText(errors).find("  system (2 channels)"), std::string::npos) << readText(errors);
+
+    play = startPlay({"--audio", "jack", "--device", "nowhere", "--no-window"}, server.name(), errors);
+    EXPECT_EQ(waitForExit(play, 10.0), 2) << readText(errors);
+    EXPECT_NE(readText(errors).find("--device nowhere: no JACK client"), std::string::npos) << readText(errors);
+}
+
 // Refused before any sound: a clear line on standard error and exit status 2.
 TEST_F(JackPlay, BadInputIsReported) {
     std::ofstream(folder + "/junk.fxp") << "not a preset";

@@ -65,15 +65,20 @@ bool JackOutput::open(const std::string& device, uint32_t, std::string& error) {
         stop();
         return false;
     }
-    connectMix(device);
+    if (!connectMix(device)) {
+        error = "--device " + device + ": no JACK client with audio inputs of that name (see --list-devices)";
+        stop();
+        return false;
+    }
     description_ = "JACK, " + std::to_string(jack_get_sample_rate(client_)) + " Hz, " +
                    std::to_string(jack_get_buffer_size(client_)) + " frames a block";
     return true;
 }
 
 // The mix goes to the device's first two inputs (the physical playback ports
-// without --device), as a musician expects to hear it at once.
-void JackOutput::connectMix(const std::string& device) {
+// without --device), as a musician expects to hear it at once. False when the
+// named device is not there; a server without playback ports is no error.
+bool JackOutput::connectMix(const std::string& device) {
     std::vector<std::string> targets;
     if (device.empty()) {
         const char** physical =
@@ -89,6 +94,7 @@ void JackOutput::connectMix(const std::string& device) {
     }
     for (size_t c = 0; c < 2 && c < targets.size(); ++c)
         jack_connect(client_, jack_port_name(ports_[c]), targets[c].c_str());
+    return device.empty() || !targets.empty();
 }
 
 bool JackOutput::running() const { return client_ && !serverGone_.load(std::memory_order_acquire); }

@@ -36,7 +36,7 @@ private:
     static int process(jack_nframes_t frames, void* self);
     static int xrun(void* self);
     static void shutdown(jack_status_t, const char*, void* self);
-    void connectMix(const std::string& device);
+    bool connectMix(const std::string& device);
 
     jack_client_t* client_ = nullptr;
     std::array<jack_port_t*, kPorts> ports_{};
