@@ -58,8 +58,6 @@ public:
 
     bool open(void* parentWindow) override;
     void close() override;
-    // The panels have no controls yet, so hosts are not offered the window.
-    bool hasWindow() const override { return false; }
     // The base's idle, then a requested message box.
     void idle() override;
 

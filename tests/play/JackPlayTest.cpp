@@ -12,6 +12,12 @@
 #include <atomic>
 #include <jack/midiport.h>
 
+#include <cairo.h>
+#include <cstdlib>
+#include <set>
+
+#include "common/Xvfb.h"
+#include "host/PresetFile.h"
 #include "host/WavFile.h"
 #include "play/JackServer.h"
 
@@ -205,6 +211,110 @@ TEST_F(JackPlay, ListsPlaybackClientsAndRefusesAnUnknownOne) {
     play = startPlay({"--audio", "jack", "--device", "nowhere", "--no-window"}, server.name(), errors);
     EXPECT_EQ(waitForExit(play, 10.0), 2) << readText(errors);
     EXPECT_NE(readText(errors).find("--device nowhere: no JACK client"), std::string::npos) << readText(errors);
+}
+
+// Runs an X tool of the test (xdotool) and answers its standard output.
+std::string xTool(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+bool waitForText(const std::string& path, const std::string& text, double seconds) {
+    for (int wait = 0; wait < int(seconds * 20); ++wait) {
+        if (readText(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The window, under an Xvfb of the test's own: the plug-in's editor under the
+// bar, a picture of it, and the keys a musician uses on it.
+TEST_F(JackPlay, WindowShowsTheEditorUnderTheBarAndTakesItsKeys) {
+    Xvfb display;
+    ASSERT_FALSE(display.display().empty()) << display.error();
+    setenv("DISPLAY", display.display().c_str(), 1);
+    // Ctrl+S asks a scripted file dialog, which names a new program file.
+    const std::string dialog = folder + "/dialog.sh";
+    std::ofstream(dialog) << "#!/bin/sh\necho '" << folder << "/mine.fxp'\n";
+    fs::permissions(dialog, fs::perms::owner_all);
+    setenv("BRUNAVEL_FILE_DIALOG", dialog.c_str(), 1);
+    JackServer server(256);
+    ASSERT_TRUE(server.running());
+    const pid_t play = startPlay({"--audio", "jack", "--seed", "7", "--seconds", "20", "--screenshot",
+                                  folder + "/window.png"},
+                                 server.name(), errors);
+    unsetenv("BRUNAVEL_FILE_DIALOG");
+    ASSERT_TRUE(waitForText(errors, "wrote " + folder + "/window.png", 15.0)) << readText(errors);
+    const std::string window = xTool("xdotool search --name '^brunavel-play$' 2>/dev/null | head -n 1");
+    ASSERT_FALSE(window.empty());
+    const std::string id = window.substr(0, window.size() - 1);
+    const auto press = [&](const std::string& key) {
+        std::system(("xdotool key --window " + id + " " + key + " 2>/dev/null").c_str());
+    };
+    const auto click = [&](int x, int y) {
+        std::system(("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+                     " click 1 2>/dev/null").c_str());
+    };
+    // The preset button opens the factory presets below it; the third (sorted)
+    // is loaded with a click.
+    click(280, 16);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(260, 32 + 2 * 24 + 12);
+    EXPECT_TRUE(waitForText(errors, "/presets/percussion.fxp\n", 5.0)) << readText(errors);
+    press("space");
+    EXPECT_TRUE(waitForText(errors, "brunavel-play: stopped\n", 5.0)) << readText(errors);
+    press("space");
+    EXPECT_TRUE(waitForText(errors, "brunavel-play: playing from bar 1\n", 5.0)) << readText(errors);
+    press("r");
+    EXPECT_TRUE(waitForText(errors, "brunavel-play: recording to brunavel-", 5.0)) << readText(errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    press("r");
+    EXPECT_TRUE(waitForText(errors, "brunavel-play: recorded brunavel-", 5.0)) << readText(errors);
+    press("ctrl+s");
+    EXPECT_TRUE(waitForText(errors, "brunavel-play: saved " + folder + "/mine.fxp", 5.0)) << readText(errors);
+    kill(play, SIGTERM);
+    EXPECT_EQ(waitForExit(play, 10.0), 0) << readText(errors);
+    unsetenv("DISPLAY");
+
+    host::PresetFile saved;
+    std::string error;
+    EXPECT_TRUE(host::PresetFile::load(folder + "/mine.fxp", host::kBrunavelId, saved, error)) << error;
+    int recordings = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("brunavel-", 0) != 0) continue;
+        host::WavFile::Audio take;
+        ASSERT_TRUE(host::WavFile::load(entry.path().string(), take, error)) << entry.path() << ": " << error;
+        EXPECT_GT(take.frames(), size_t(24000)) << "R pressed twice, 1.5 s apart";
+        EXPECT_GT(peakOf(take), 0.01f);
+        ++recordings;
+    }
+    EXPECT_EQ(recordings, 1);
+
+    // The picture: the editor's size under the bar, the bar unlike the editor.
+    cairo_surface_t* picture = cairo_image_surface_create_from_png((folder + "/window.png").c_str());
+    ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(picture), 790);
+    EXPECT_EQ(cairo_image_surface_get_height(picture), 32 + 501);
+    const auto pixel = [&](int x, int y) {
+        cairo_surface_flush(picture);
+        const auto* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffff;
+    };
+    std::set<uint32_t> barColours, editorColours;
+    for (int x = 0; x < 790; x += 5) {
+        barColours.insert(pixel(x, 16));
+        editorColours.insert(pixel(x, 32 + 250));
+    }
+    EXPECT_GT(barColours.size(), 3u) << "the bar shows its buttons and their labels";
+    EXPECT_GT(editorColours.size(), 3u) << "the editor is drawn below the bar";
+    cairo_surface_destroy(picture);
+    fs::copy_file(folder + "/window.png", std::string(BRUNAVEL_BINARY_DIR) + "/brunavel-play-window.png",
+                  fs::copy_options::overwrite_existing);
 }
 
 // Refused before any sound: a clear line on standard error and exit status 2.

@@ -18,8 +18,12 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& server, con
         unsetenv("JACK_DEFAULT_SERVER");
     else
         setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    // Settings go to the test's folder, never to the user's own.
-    if (!errors.empty()) setenv("XDG_CONFIG_HOME", errors.substr(0, errors.find_last_of('/')).c_str(), 1);
+    // Settings, and recordings named by the app, go to the test's folder, never the user's own.
+    if (!errors.empty()) {
+        const std::string folder = errors.substr(0, errors.find_last_of('/'));
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+    }
     // A client must never start a server of its own behind the test's back.
     setenv("JACK_NO_START_SERVER", "1", 1);
     std::vector<char*> argv;

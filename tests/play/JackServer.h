@@ -29,7 +29,8 @@ private:
 };
 
 // brunavel-play started with `args` against the server named `server` (empty: a
-// server that is not running), its standard error going to `errors`.
+// server that is not running), its standard error going to `errors`, in the
+// folder of `errors`.
 pid_t startPlay(const std::vector<std::string>& args, const std::string& server, const std::string& errors);
 // Waits for the child up to `seconds`; its exit status, -1 when it did not end
 // in time (it is then killed) or ended by a signal.

@@ -33,8 +33,11 @@ std::string playUsage() {
            "  --stems DIR              with --record, also each instrument to DIR/instrument-N.wav\n"
            "  --midi-in N|NAME|list    play notes from a MIDI input port; list lists them\n"
            "  --no-window              run in the terminal with a status line\n"
+           "  --screenshot FILE        write the window to a PNG file once it has been up a second\n"
            "  --plugin FILE            the plug-in (default: brunavel.so next to this program)\n"
-           "Ctrl-C or SIGTERM stops, finishing the recording.\n";
+           "In the window: space plays or stops, R records or stops recording, Ctrl+O opens a\n"
+           "preset, Ctrl+S saves one. Ctrl-C, SIGTERM or closing the window stops, finishing the\n"
+           "recording.\n";
 }
 
 PlayParse parsePlayOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
@@ -94,12 +97,18 @@ PlayParse parsePlayOptions(const std::vector<std::string>& args, PlayOptions& o,
             if (!value(o.stems)) return PlayParse::Error;
         } else if (a == "--midi-in") {
             if (!value(o.midiIn)) return PlayParse::Error;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return PlayParse::Error;
         } else if (a == "--plugin") {
             if (!value(o.plugin)) return PlayParse::Error;
         } else {
             error = "unknown option " + a + " (see --help)";
             return PlayParse::Error;
         }
+    }
+    if (!o.screenshot.empty() && !o.window) {
+        error = "--screenshot takes a picture of the window; it cannot go with --no-window";
+        return PlayParse::Error;
     }
     if (!o.stems.empty() && o.record.empty()) {
         error = "--stems records along with --record FILE; give both";

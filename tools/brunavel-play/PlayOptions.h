@@ -18,6 +18,7 @@ struct PlayOptions {
     int meter = 4;
     double seconds = 0.0;     // 0: until Ctrl-C
     bool window = true;
+    std::string screenshot;   // the window as a PNG once it has been up for a second
     std::string record;
     std::string stems;
     std::string midiIn;       // a port number or (part of) its name; "list" lists them

@@ -17,6 +17,8 @@ public:
     void requestPlaying(bool on) { wantPlaying_.store(on, std::memory_order_relaxed); }
     void requestTempo(double bpm) { tempo_.store(bpm, std::memory_order_relaxed); }
     bool playing() const { return playing_.load(std::memory_order_relaxed); }
+    // What was asked last, applied at the next block.
+    bool wantsPlaying() const { return wantPlaying_.load(std::memory_order_relaxed); }
     double tempo() const { return tempo_.load(std::memory_order_relaxed); }
     int meter() const { return meter_; }
     // Bar (from 1) and beat (from 1) of the last block, for status displays.

@@ -15,6 +15,8 @@
 #include "tools/brunavel-play/PlayEngine.h"
 #include "tools/brunavel-play/PlayOptions.h"
 #include "tools/brunavel-play/PlaySettings.h"
+#include "tools/brunavel-play/PlayController.h"
+#include "tools/brunavel-play/PlayWindow.h"
 
 namespace {
 
@@ -106,13 +108,14 @@ int main(int argc, char** argv) {
 
     const std::string folder = pluginFolder();
     PlayEngine engine(options.tempo, options.meter);
+    PlayController controller(engine, folder + "/presets", options.record, options.stems);
     const std::string preset = options.preset.empty() ? folder + "/presets/ensemble.fxp" : options.preset;
     if (!engine.load(options.plugin.empty() ? folder + "/brunavel.so" : options.plugin, error) ||
-        !engine.loadPreset(preset, error)) {
+        !controller.loadPreset(preset, error)) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
         return kBadInput;
     }
-    if (options.seedGiven) engine.setSeed(options.seed);
+    if (options.seedGiven) controller.setSeed(options.seed);
     MidiInput midi;
     if (!options.midiIn.empty()) {
         if (!midi.open(jackMidi, options.midiIn, error)) {
@@ -130,10 +133,17 @@ int main(int argc, char** argv) {
         return kBadInput;
     }
     std::fprintf(stderr, "brunavel-play: %s\n", output->description().c_str());
-    if (!options.record.empty() &&
-        !engine.recorder().start(options.record, options.stems, int(engine.sampleRate()), error)) {
+    if (!options.record.empty() && !controller.startRecording(error)) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
         return kBadInput;
+    }
+    std::unique_ptr<PlayWindow> window;
+    if (options.window) {
+        window = PlayWindow::open(engine, controller, error);
+        if (!window) {
+            std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
+            return kBadInput;
+        }
     }
     engine.transport().requestPlaying(true);
 
@@ -145,9 +155,21 @@ int main(int argc, char** argv) {
     bool midiGone = false;
     int midiChecks = 0;
     auto lastProgress = started;
+    // The window's controls want a quick idle; the terminal only a status line.
+    const auto period = std::chrono::milliseconds(window ? 20 : 100);
+    int ticks = 0;
     while (!stopRequested) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(period);
         const auto now = std::chrono::steady_clock::now();
+        if (window) {
+            if (!window->idle()) break;
+            if (!options.screenshot.empty() && ++ticks == 50) {
+                if (window->writePng(options.screenshot, error))
+                    std::fprintf(stderr, "brunavel-play: wrote %s\n", options.screenshot.c_str());
+                else
+                    std::fprintf(stderr, "brunavel-play: no screenshot: %s\n", error.c_str());
+            }
+        }
         if (options.seconds > 0.0 && std::chrono::duration<double>(now - started).count() >= options.seconds) break;
         if (output->callbacks() != lastCallbacks) {
             lastCallbacks = output->callbacks();
@@ -157,7 +179,7 @@ int main(int argc, char** argv) {
             status = kAudioLost;
             break;
         }
-        if (!options.midiIn.empty() && !midiGone && ++midiChecks % 10 == 0 && !midi.stillThere()) {
+        if (!options.midiIn.empty() && !midiGone && ++midiChecks % (window ? 50 : 10) == 0 && !midi.stillThere()) {
             midiGone = true;
             std::fprintf(stderr, "\nbrunavel-play: the MIDI port %s went away; playing on without it\n",
                          midi.portName().c_str());
@@ -170,10 +192,13 @@ int main(int argc, char** argv) {
         if (statusLine) printStatus(engine, *output);
     }
     if (statusLine) std::fputs("\n", stderr);
+    window.reset();
     engine.transport().requestPlaying(false);
     output->stop();
     options.tempo = engine.transport().tempo();
-    if (!options.preset.empty()) options.preset = std::filesystem::absolute(options.preset).string();
+    // A preset chosen in the window is remembered too; the factory default is not written down.
+    if (!options.preset.empty() || controller.presetPath() != preset)
+        options.preset = std::filesystem::absolute(controller.presetPath()).string();
     if (!playSettings::save(settingsPath, options, error))
         std::fprintf(stderr, "brunavel-play: settings not kept: %s\n", error.c_str());
     if (!engine.recorder().stop(error)) {
