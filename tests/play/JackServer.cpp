@@ -39,7 +39,7 @@ JackServer::JackServer(int periodFrames) : name_("brunavel-test-" + std::to_stri
     pid_ = spawn({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000", "-p",
                   std::to_string(periodFrames)},
                  "", "");
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         if (jack_client_t* client = openClient("brunavel-test-probe")) {
             jack_client_close(client);
             return;

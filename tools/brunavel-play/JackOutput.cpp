@@ -1,6 +1,9 @@
 #include "tools/brunavel-play/JackOutput.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +104,10 @@ bool JackOutput::running() const { return client_ && !serverGone_.load(std::memo
 
 void JackOutput::stop() {
     if (!client_) return;
+    closing_.store(true);
+    // A block already inside the engine finishes first; a callback that no longer
+    // comes (the server gone) holds nothing up for long.
+    for (int wait = 0; wait < 1000 && inside_.load(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!serverGone_.load(std::memory_order_acquire)) jack_deactivate(client_);
     jack_client_close(client_);
     client_ = nullptr;
@@ -108,8 +115,14 @@ void JackOutput::stop() {
 
 int JackOutput::process(jack_nframes_t frames, void* self) {
     auto& out = *static_cast<JackOutput*>(self);
+    out.inside_.store(true);
     for (size_t p = 0; p < kPorts; ++p) out.planes_[p] = static_cast<float*>(jack_port_get_buffer(out.ports_[p], frames));
-    out.render(out.planes_.data(), kPorts, frames);
+    if (out.closing_.load()) {
+        for (float* plane : out.planes_) std::fill_n(plane, frames, 0.0f);
+    } else {
+        out.render(out.planes_.data(), kPorts, frames);
+    }
+    out.inside_.store(false);
     return 0;
 }
 

@@ -2,11 +2,14 @@
 // and "mix R" connected to the playback ports, then "instrument N L/R" for each
 // of the four instruments, left unconnected for the musician to route.
 //
-// When the server goes away, libjack tells us on one of its own threads, which
-// then ends. Our handler only raises a flag: closing the client is the control
-// thread's job, never done from inside the handler (libjack forbids it), and
-// the handler reaches no cancellation point where the close, which cancels
-// libjack's threads, could catch it halfway.
+// Closing a client makes libjack cancel its process thread, and that thread is
+// cancelled asynchronously, at whatever instruction it is at: if it were inside
+// the engine (which catches everything at the plug-in's border) the process
+// would abort. So `stop` first makes the callback leave the engine alone and
+// waits until no block is inside it, and only then deactivates and closes.
+// When the server goes away, libjack tells us on one of its own threads; the
+// handler only raises a flag, and the control thread closes the client later
+// (never from inside the handler, which libjack forbids).
 #pragma once
 
 #include <array>
@@ -42,4 +45,8 @@ private:
     std::array<jack_port_t*, kPorts> ports_{};
     std::array<float*, kPorts> planes_{};
     std::atomic<bool> serverGone_{false};
+    // The callback marks itself inside before it looks at `closing_`, and `stop`
+    // raises `closing_` before it looks at `inside_`: one of them sees the other.
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> inside_{false};
 };
