@@ -37,6 +37,16 @@ float peakOf(const host::WavFile::Audio& audio) {
     return peak;
 }
 
+// Waits until the file holds at least `bytes`.
+bool waitForSize(const std::string& path, uintmax_t bytes, double seconds) {
+    for (int wait = 0; wait < int(seconds * 20); ++wait) {
+        std::error_code missing;
+        if (fs::file_size(path, missing) >= bytes && !missing) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 class JackPlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,15 +91,8 @@ TEST_F(JackPlay, PlaysRecordsAndStopsOnTerminate) {
 
     // On a loaded machine the server skips cycles (they show as xruns), so the
     // music runs slower than the clock: wait for three seconds of it in the mix
-    // file being written (a hidden temporary until the recording is finished).
-    const uintmax_t threeSeconds = 3 * 48000 * 2 * 3;
-    for (int wait = 0; wait < 200; ++wait) {
-        uintmax_t largest = 0;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
-        if (largest >= threeSeconds) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // file being written.
+    EXPECT_TRUE(waitForSize(folder + "/mix.wav", 44 + 3 * 48000 * 6, 20.0)) << readText(errors);
     kill(play, SIGTERM);
     ASSERT_EQ(waitForExit(play, 10.0), 0) << readText(errors);
     const std::string report = readText(errors);
@@ -123,14 +126,15 @@ TEST_F(JackPlay, ServerGoingAwayEndsCleanly) {
     const pid_t play = startPlay({"--audio", "jack", "--no-window", "--seconds", "30", "--record",
                                   folder + "/mix.wav"},
                                  server->name(), errors);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    // The file's header is kept current, so its size tells how much is recorded.
+    ASSERT_TRUE(waitForSize(folder + "/mix.wav", 44 + 48000 * 6, 20.0)) << readText(errors);
     server.reset();
     EXPECT_EQ(waitForExit(play, 10.0), 3) << readText(errors);
     EXPECT_NE(readText(errors).find("the audio stopped"), std::string::npos) << readText(errors);
     host::WavFile::Audio mix;
     std::string error;
     ASSERT_TRUE(host::WavFile::load(folder + "/mix.wav", mix, error)) << error;
-    EXPECT_GT(mix.frames(), size_t(48000)) << "the first seconds were recorded";
+    EXPECT_GE(mix.frames(), size_t(48000)) << "the first second was recorded";
 }
 
 // A keyboard of the test's own as a JACK MIDI client: a key pressed from the
@@ -178,7 +182,8 @@ TEST_F(JackPlay, MidiKeysStartTheMusicAndAVanishingPortIsSurvived) {
     const pid_t play = startPlay({"--audio", "jack", "--no-window", "--seed", "7", "--midi-in",
                                   "brunavel-test-keys", "--seconds", "6", "--record", folder + "/mix.wav"},
                                  server.name(), errors);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    // A second recorded before the key, however slowly the app started.
+    ASSERT_TRUE(waitForSize(folder + "/mix.wav", 44 + 48000 * 6 + 4096, 20.0)) << readText(errors);
     keys.press(62);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     keys.close();
@@ -271,8 +276,11 @@ TEST_F(JackPlay, WindowShowsTheEditorUnderTheBarAndTakesItsKeys) {
     press("space");
     EXPECT_TRUE(waitForText(errors, "brunavel-play: playing from bar 1\n", 5.0)) << readText(errors);
     press("r");
-    EXPECT_TRUE(waitForText(errors, "brunavel-play: recording to brunavel-", 5.0)) << readText(errors);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitForText(errors, "brunavel-play: recording to brunavel-", 5.0)) << readText(errors);
+    const std::string log = readText(errors);
+    const size_t named = log.find("brunavel-", log.find("recording to "));
+    const std::string take = folder + "/" + log.substr(named, log.find('\n', named) - named);
+    EXPECT_TRUE(waitForSize(take, 44 + 30000 * 6, 20.0)) << take;
     press("r");
     EXPECT_TRUE(waitForText(errors, "brunavel-play: recorded brunavel-", 5.0)) << readText(errors);
     press("ctrl+s");
@@ -287,10 +295,10 @@ TEST_F(JackPlay, WindowShowsTheEditorUnderTheBarAndTakesItsKeys) {
     int recordings = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("brunavel-", 0) != 0) continue;
-        host::WavFile::Audio take;
-        ASSERT_TRUE(host::WavFile::load(entry.path().string(), take, error)) << entry.path() << ": " << error;
-        EXPECT_GT(take.frames(), size_t(24000)) << "R pressed twice, 1.5 s apart";
-        EXPECT_GT(peakOf(take), 0.01f);
+        host::WavFile::Audio recorded;
+        ASSERT_TRUE(host::WavFile::load(entry.path().string(), recorded, error)) << entry.path() << ": " << error;
+        EXPECT_GT(recorded.frames(), size_t(24000)) << "R pressed again after more than half a second";
+        EXPECT_GT(peakOf(recorded), 0.01f);
         ++recordings;
     }
     EXPECT_EQ(recordings, 1);
