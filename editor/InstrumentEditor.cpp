@@ -59,6 +59,8 @@ constexpr PanelPlace kPanelPlaces[InstrumentEditor::kPanelCount] = {
     {InstrumentEditor::reverb, "Reverb", 531, 385, 154},
 };
 
+constexpr int kReflectRounds = 3;
+
 // The order in which open fills the panels.
 constexpr InstrumentEditor::Panel kFillOrder[] = {
     InstrumentEditor::synthesizer, InstrumentEditor::sampler, InstrumentEditor::filter,
@@ -169,7 +171,11 @@ void InstrumentEditor::close() {
 
 void InstrumentEditor::idle() {
     if (getFrame()) {
-        mailbox.take([this](int index, float value) { reflect(index, value); });
+        // What the window itself sends (Replay off, a partner pushed) comes back here
+        // too: a few rounds show it in this idle; anything beyond waits for the next.
+        for (int round = 0; round < kReflectRounds; ++round) {
+            if (!mailbox.take([this](int index, float value) { reflect(index, value); })) break;
+        }
         if (const int bar = mailbox.takeBar(); bar != ParameterMailbox::kNoBar) highlightBar(bar);
         showPendingMessage();
     }

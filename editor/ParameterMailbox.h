@@ -26,9 +26,9 @@ public:
     void postBar(int bar);
 
     // User-interface thread: calls apply (index, value) for every parameter changed
-    // since the last take, in index order.
+    // since the last take, in index order; false when there was none.
     template <typename Apply>
-    void take(Apply&& apply);
+    bool take(Apply&& apply);
     // The latest bar posted since the last take, or kNoBar.
     int takeBar() { return pendingBar.exchange(kNoBar, std::memory_order_acquire); }
 
@@ -47,10 +47,11 @@ private:
 };
 
 template <typename Apply>
-void ParameterMailbox::take(Apply&& apply) {
-    if (!anyChanged.exchange(false, std::memory_order_acquire)) return;
+bool ParameterMailbox::take(Apply&& apply) {
+    if (!anyChanged.exchange(false, std::memory_order_acquire)) return false;
     for (int i = 0; i < count; ++i) {
         if (slots[i].changed.exchange(false, std::memory_order_acquire))
             apply(i, slots[i].value.load(std::memory_order_relaxed));
     }
+    return true;
 }

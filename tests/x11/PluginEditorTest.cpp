@@ -49,13 +49,13 @@ struct PluginEditor : ::testing::Test {
     }
 };
 
-TEST_F(PluginEditor, RectIsKnownBeforeOpenAndHostsAreNotOfferedTheEmptyWindowYet) {
+TEST_F(PluginEditor, RectIsKnownBeforeOpenAndHostsAreOfferedTheWindow) {
     vst::ERect* rect = nullptr;
     ASSERT_EQ(plugin->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 790);
     EXPECT_EQ(rect->bottom - rect->top, 501);
-    EXPECT_FALSE(plugin->effect()->flags & vst::effFlagsHasEditor);
+    EXPECT_TRUE(plugin->effect()->flags & vst::effFlagsHasEditor);
 }
 
 TEST_F(PluginEditor, OpensAChildOfTheHostWindowAndClosesIt) {
