@@ -1,6 +1,7 @@
 // The sample files a slot takes, by file-name extension: what the editor's file
-// dialog lists and what a drop on the Sampler panel accepts. Loading itself
-// goes by the contents, so a file with another name still loads if it decodes.
+// dialog lists. Loading itself goes by the contents, so a file with another name
+// (dropped on the Sampler panel, or chosen under "All files") still loads if it
+// decodes.
 #pragma once
 
 #include <algorithm>
