@@ -22,6 +22,7 @@ constexpr int kFontSize = 11;
 constexpr int kRowHeight = 48;
 constexpr int kFirstRowTop = 19;
 constexpr int kSemitoneButtons = 12;
+constexpr double kPitchTolerance = 1e-6;
 // The status of a slot whose file is loaded and usable.
 constexpr int kLoaded = 0;
 
@@ -189,12 +190,15 @@ void SamplerPanel::showPitch(int k) {
     // A stored factor that is no playback rate would never end the search below.
     if (!(p > 0.0) || !std::isfinite(p)) p = 1.0;
     const double ratio = kSemitoneRatio;
+    // A factor made by the buttons lands a hair off the exact power once stored in
+    // single precision; it still counts as whole semitones, so it is shown on its button.
+    const double whole = 1.0 + kPitchTolerance;
     int s = 0;
     double frac = 0.0;
     if (p >= 1.0) {
         double x = 1.0;
         while (x < p) {
-            if (x * ratio <= p) {
+            if (x * ratio <= p * whole) {
                 x *= ratio;
                 ++s;
             } else {
@@ -207,7 +211,7 @@ void SamplerPanel::showPitch(int k) {
             p *= ratio;
             if (p > 1.0) frac = (p - 1.0) / (ratio - 1.0);
             --s;
-        } while (p < 1.0);
+        } while (p * whole < 1.0);
     }
     r.semitones->selectValue(static_cast<float>(s + kUntransposed));
     r.fine->setValue(static_cast<float>(1.0 - frac));
