@@ -89,6 +89,7 @@ InstrumentEditor::InstrumentEditor(AudioEffect* effect, EditorInstrument* instru
     : AEffGUIEditor(effect, kWidth, kHeight, pictures),
       instrument(instrument),
       layout(layoutOf(instrument)),
+      samplerPanel(this, instrument, this),
       mailbox(layout.parameterCount()) {
     groupIndex.fill(-1);
     computeTagBases();
@@ -156,6 +157,7 @@ bool InstrumentEditor::open(void* parentWindow) {
 
 void InstrumentEditor::close() {
     mailbox.close();
+    samplerPanel.forget();
     if (gui::CFrame* frame = getFrame()) frame->setModalView(nullptr);
     messageState.store(kNoMessage, std::memory_order_release);
     AEffGUIEditor::close();
@@ -321,6 +323,12 @@ void InstrumentEditor::computeTagBases() {
 }
 
 void InstrumentEditor::fillPanel(Panel which) {
+    if (which == sampler) {
+        samplerPanel.build(panels[sampler], [this](int id) { return bitmap(id); });
+        panels[sampler]->setDropTarget(&samplerPanel);
+        samplerPanel.showInstrument(currentInstrument);
+        return;
+    }
     buildSingleSliders(which);
     buildGroups(which);
     buildButtonRows(which);

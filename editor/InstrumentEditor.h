@@ -14,6 +14,7 @@
 
 #include "editor/EditorInstrument.h"
 #include "editor/ParameterMailbox.h"
+#include "editor/SamplerPanel.h"
 #include "editor/ParameterLayout.h"
 #include "platform/gui/AEffGUIEditor.h"
 #include "platform/gui/CBitmap.h"
@@ -133,6 +134,7 @@ public:
     BitmapButton* instrumentOn() const { return instrumentOnSwitch; }
     BitmapButton* barButton(int bar) const { return bars[bar]; }
     ButtonGroup* instrumentSelector() const { return selector.get(); }
+    SamplerPanel& samplerRows() { return samplerPanel; }
     ValueLabel* lastDisplay() const { return lastDisplayMade; }
     const ParameterLayout& parameterLayout() const { return layout; }
     int noteOffset() const { return noteOffset_; }
@@ -196,6 +198,7 @@ private:
     int noteOffset_ = 0;
     int noteCount_ = 0;
 
+    SamplerPanel samplerPanel;
     ParameterMailbox mailbox;
     // The instrument shown, for the threads that report phrase bars.
     std::atomic<int> barInstrument{0};

@@ -16,6 +16,7 @@ void InstrumentEditor::valueChanged(gui::CControl* control) {
         automate(tag, v);
         return;
     }
+    if (samplerPanel.valueChanged(control)) return;
     if (tag >= kBarOnTag && tag < kBarOnTag + kBars) {
         automate(bases.composer + kBarMaskOffset, barMask());
         return;
@@ -115,6 +116,7 @@ void InstrumentEditor::selectInstrument(int n) {
     if (selector) selector->selectValue(static_cast<float>(n));
     for (const panel_layouts::GroupLayout& g : panel_layouts::groups())
         retagGroup(groupIndex[g.role], tagBase(g.base) + g.offset);
+    samplerPanel.showInstrument(n);
     showTrigger();
     setBarMask(parameter(bases.composer + kBarMaskOffset));
     showDensity();
