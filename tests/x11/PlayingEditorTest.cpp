@@ -10,8 +10,16 @@
 #include <memory>
 #include <set>
 
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "DropSource.h"
 #include "HostWindow.h"
 #include "XServer.h"
+#include "plugin/SampleSlotReport.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 
@@ -183,6 +191,61 @@ TEST_F(PlayingEditor, PlayedPhraseBarLightsInTheLoopPanel) {
     }
     EXPECT_EQ(lit.size(), 1u);
     cairo_surface_destroy(dark);
+}
+
+// A second of a 441 Hz sine, 16-bit mono: the note every sample is recorded at.
+void writeSine(const std::string& path) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> sine(44100);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * std::sin(2.0 * M_PI * 441.0 * double(i) / 44100.0);
+    sf_writef_float(file, sine.data(), sf_count_t(sine.size()));
+    sf_close(file);
+}
+
+TEST_F(PlayingEditor, WaveDroppedOnTheThirdBandLoadsSlotTwoAndSounds) {
+    const std::filesystem::path folder =
+        std::filesystem::path(BRUNAVEL_BINARY_DIR) / "test-tmp" / ("drop-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string wave = (folder / "sine 441.wav").string();
+    writeSine(wave);
+    // Only samples sound: no oscillator, the envelope held open.
+    for (int i = 3; i < 3 + 8; ++i) plugin->setParameter(i, 0.0f);
+    plugin->setParameter(3 + 12, 1.0f);
+    plugin->setParameter(3 + 13, 1.0f);
+    const auto loudest = [&](int bars) {
+        float peak = 0.0f;
+        for (int b = 0; b < bars * kBlocksPerBar; ++b) {
+            play(1);
+            for (int i = 0; i < kBlock; ++i) peak = std::max({peak, std::abs(outputs[0][i]), std::abs(outputs[1][i])});
+        }
+        return peak;
+    };
+    EXPECT_EQ(loudest(2), 0.0f);
+
+    // The Sampler panel spans (274, 225) to (492, 436): 0.6 of its height is in its third quarter.
+    DropSource source;
+    const auto result = source.drop(window->id(), true, kHostX + 380, kHostY + 225 + 127,
+                                    "file://" + folder.string() + "/sine%20441.wav\r\n", [&] { idle(); });
+    EXPECT_TRUE(result.accepted);
+    SampleSlotReport report{};
+    const auto slot = [&](int k) {
+        report = {};
+        return plugin->dispatch(vst::effVendorSpecific, SampleSlotReport::kCall, 0 * 4 + k, &report) == 1;
+    };
+    ASSERT_TRUE(idleUntil([&] { idle(); }, [&] { return slot(2) && report.loaded == 1; }));
+    EXPECT_STREQ(report.file, wave.c_str());
+    EXPECT_STREQ(report.problem, "");
+    for (int k : {0, 1, 3}) {
+        ASSERT_TRUE(slot(k));
+        EXPECT_EQ(report.loaded, 0) << k;
+    }
+    EXPECT_GT(loudest(4), 0.01f);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
