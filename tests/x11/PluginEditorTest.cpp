@@ -119,6 +119,9 @@ TEST(PreviewHost, RunsTheEditorWithATransportAndWritesScreenshots) {
     const std::string path = (std::filesystem::temp_directory_path() / "preview-shot.png").string();
     EXPECT_EQ(runTool({program, "--screenshot", path}), 0);
     EXPECT_TRUE(std::filesystem::exists(path));
+    const std::string preset = std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp";
+    EXPECT_EQ(runTool({program, "-p", preset, "--screenshot", path}), 0);
+    EXPECT_EQ(runTool({program, "-p", path, "--screenshot", path}), 2);  // a PNG is no preset
     std::filesystem::remove(path);
     EXPECT_EQ(runTool({program, "--seconds", "1"}), 2);  // no display: a message and status 2
     EXPECT_EQ(runTool({program, "--tempo", "fast"}), 2);
