@@ -22,6 +22,7 @@
 #include "plugin/SampleSlotReport.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/PresetFile.h"
 
 using namespace xtest;
 
@@ -191,6 +192,34 @@ TEST_F(PlayingEditor, PlayedPhraseBarLightsInTheLoopPanel) {
     }
     EXPECT_EQ(lit.size(), 1u);
     cairo_surface_destroy(dark);
+}
+
+// The four instruments of a factory preset, one after the other, as a musician clicks
+// through them: each picture differs from the others (and is kept for the eye).
+TEST_F(PlayingEditor, EachInstrumentOfAPresetShowsItsOwnSettings) {
+    host::PresetFile preset;
+    std::string why;
+    ASSERT_TRUE(host::PresetFile::load(std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp", host::kBrunavelId,
+                                       preset, why))
+        << why;
+    ASSERT_EQ(plugin->dispatch(vst::effSetChunk, 1, vst::VstIntPtr(preset.chunk.size()), preset.chunk.data()), 1);
+    std::vector<cairo_surface_t*> shots;
+    for (int n = 0; n < 4; ++n) {
+        xdotool({"mousemove", rootX(570 + 28 * n), rootY(16), "click", "1"});
+        play(kBlocksPerBar);
+        idleFor([&] { idle(); }, std::chrono::milliseconds(100));
+        shots.push_back(screenshot("ensemble-instrument-" + std::to_string(n + 1) + ".png"));
+        ASSERT_NE(shots.back(), nullptr);
+    }
+    // The Synthesizer and Filter panels' rows differ between any two instruments.
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            int differing = 0;
+            for (int y = 60; y < 190; ++y)
+                for (int x = 280; x < 760; ++x) differing += pixelAt(shots[a], x, y) != pixelAt(shots[b], x, y);
+            EXPECT_GT(differing, 100) << a + 1 << " and " << b + 1;
+        }
+    for (cairo_surface_t* shot : shots) cairo_surface_destroy(shot);
 }
 
 // A second of a 441 Hz sine, 16-bit mono: the note every sample is recorded at.

@@ -70,6 +70,13 @@ TEST_F(PluginEditor, OpensAChildOfTheHostWindowAndClosesIt) {
             plugin->dispatch(vst::effEditClose);
             EXPECT_EQ(children(*host), 0);
         }
+        // Opened twice without a close: still one window.
+        ASSERT_TRUE(open(host->id()));
+        ASSERT_TRUE(open(host->id()));
+        plugin->dispatch(vst::effEditIdle);
+        EXPECT_EQ(children(*host), 1);
+        plugin->dispatch(vst::effEditClose);
+        EXPECT_EQ(children(*host), 0);
         // The host destroys its window first, then closes the editor.
         ASSERT_TRUE(open(host->id()));
         host->destroy();
