@@ -134,7 +134,6 @@ public:
     BitmapButton* instrumentOn() const { return instrumentOnSwitch; }
     BitmapButton* barButton(int bar) const { return bars[bar]; }
     ButtonGroup* instrumentSelector() const { return selector.get(); }
-    SamplerPanel& samplerRows() { return samplerPanel; }
     ValueLabel* lastDisplay() const { return lastDisplayMade; }
     const ParameterLayout& parameterLayout() const { return layout; }
     int noteOffset() const { return noteOffset_; }

@@ -333,6 +333,53 @@ TEST_F(EditorAtWork, SelectingAnInstrumentRebindsEveryRow) {
     EXPECT_EQ(editor.instrumentSelector()->button(0)->getState(), true);
 }
 
+TEST_F(EditorAtWork, DisplaysShowTheirRangesAtBothEnds) {
+    using E = InstrumentEditor;
+    const struct {
+        E::GroupRole role;
+        int control;
+        const char* atZero;
+        const char* atOne;
+    } cases[] = {
+        {E::oscillators, 0, " 0 - 0 %", " 100 - 100 %"},
+        {E::envelope, 0, " 0 - 0 ms", " 1000 - 1000 ms"},
+        {E::envelope, 4, " 0 - 0 %", " 100 - 100 %"},
+        {E::sweep, 0, " 0.04 - 0.04 kHz", " 8.70 - 8.70 kHz"},
+        {E::sweep, 4, " 0 - 0 ms", " 1000 - 1000 ms"},
+        {E::filterShape, 0, " 2.20 - 2.20 ", " 75.00 - 75.00 "},
+        {E::filterShape, 2, " 3.50 - 3.50 ", " 11.00 - 11.00 "},
+        {E::filterShape, 4, " 100 - 100 %", " 0 - 0 %"},
+        {E::chorusSettings, 0, " 0 %", " 100 %"},
+        {E::chorusSettings, 1, " 0.00 ms", " 25.00 ms"},
+        {E::chorusSettings, 2, " 0.00 Hz", " 4.00 Hz"},
+        {E::chorusSettings, 7, " 0 %", " 50 %"},
+        {E::reverbSettings, 0, " 75 %", " 98 %"},
+        {E::reverbSettings, 2, " 10.00 m", " 100.00 m"},
+        {E::reverbSettings, 4, " 0 %", " 100 %"},
+        {E::noteRange, 0, "A -4 - A -4", "A 4 - A 4"},
+        {E::upperScale, 6, " 0 %", " 100 %"},
+        {E::loopSettings, 3, " 0 %", " 100 %"},
+    };
+    for (const float value : {0.0f, 1.0f}) {
+        instrument.values.assign(563, value);
+        editor.close();
+        ASSERT_TRUE(editor.openOffscreen());
+        for (const auto& c : cases) {
+            const ValueLabel* display = groupSlider(c.role, c.control)->getDisplay();
+            ASSERT_NE(display, nullptr) << c.role << ' ' << c.control;
+            EXPECT_EQ(display->getText(), value == 0.0f ? c.atZero : c.atOne) << c.role << ' ' << c.control;
+        }
+    }
+}
+
+// The captions lie over the title strip's switches but take no clicks.
+TEST_F(EditorAtWork, ClickOnACaptionReachesTheSwitchBelow) {
+    click({300, 5});
+    ASSERT_EQ(instrument.automated.size(), 1u);
+    EXPECT_EQ(instrument.automated[0].index, 1);
+    EXPECT_EQ(instrument.automated[0].value, 1.0f);
+}
+
 TEST_F(EditorAtWork, ComposeButtonsAskForPhrases) {
     const TitledPanel* loop = editor.panel(InstrumentEditor::loop);
     click(inside(loop, 79 + 15 * 4 + 6, 99 + 5));
