@@ -50,7 +50,7 @@ void InstrumentEditor::valueChanged(gui::CControl* control) {
 }
 
 void InstrumentEditor::reflect(int index, float value) {
-    if (index == bases.sound + kTriggerOffset) showTrigger();
+    if (index == bases.sound + kTriggerOffset && singles[trigger]) singles[trigger]->setValue(2.0f * value);
     if (index == bases.composer + kBarMaskOffset) {
         setBarMask(value);
         return;
