@@ -24,7 +24,7 @@ TEST_F(Descriptor, RecordAsTheHostReadsIt) {
     EXPECT_EQ(e.numOutputs, 8);
     EXPECT_EQ(e.numPrograms, 1);
     EXPECT_EQ(e.numParams, kNumParams);
-    EXPECT_EQ(e.flags, vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth);
+    EXPECT_EQ(e.flags, vst::effFlagsHasEditor | vst::effFlagsCanReplacing | vst::effFlagsProgramChunks | vst::effFlagsIsSynth);
     EXPECT_EQ(e.uniqueID, vst::fourCC('K', 'T', 'Z', '1'));
     EXPECT_EQ(e.version, 1);
     EXPECT_EQ(e.ioRatio, 1.0f);
@@ -69,16 +69,19 @@ TEST_F(Descriptor, EightStereoOutputPins) {
     EXPECT_EQ(plugin->dispatch(vst::effGetInputProperties, 0, 0, &input), 0);
 }
 
-TEST_F(Descriptor, EditorReportsItsSizeButHasNoWindowYet) {
+TEST_F(Descriptor, EditorIsOfferedWithItsSizeAndRefusesToOpenWithoutAParent) {
     vst::ERect* rect = nullptr;
     ASSERT_EQ(plugin->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 790);
     EXPECT_EQ(rect->bottom - rect->top, 501);
     EXPECT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, nullptr), 0);
-    EXPECT_EQ(plugin->effect()->flags & vst::effFlagsHasEditor, 0);
+    EXPECT_NE(plugin->effect()->flags & vst::effFlagsHasEditor, 0);
+    // Hosts close and idle in any order, with or without a window.
+    plugin->dispatch(vst::effEditClose);
     plugin->dispatch(vst::effEditIdle);
     plugin->dispatch(vst::effEditClose);
+    plugin->dispatch(vst::effEditIdle);
 }
 
 TEST_F(Descriptor, ResumeAsksForMidi) {
