@@ -134,6 +134,7 @@ public:
     BitmapButton* instrumentOn() const { return instrumentOnSwitch; }
     BitmapButton* barButton(int bar) const { return bars[bar]; }
     ButtonGroup* instrumentSelector() const { return selector.get(); }
+    const SamplerPanel& samplerRows() const { return samplerPanel; }
     ValueLabel* lastDisplay() const { return lastDisplayMade; }
     const ParameterLayout& parameterLayout() const { return layout; }
     int noteOffset() const { return noteOffset_; }
