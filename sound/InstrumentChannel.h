@@ -134,6 +134,9 @@ private:
     int32_t startDueNotes(int32_t most);
     // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
     void renderStretch(float* outL, float* outR, int32_t frames);
+    // One voice over the stretch into the bus; answers the frame at which it ended
+    // (frames while it goes on).
+    int32_t renderVoice(int v, int32_t frames);
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
@@ -159,6 +162,8 @@ private:
     bool sampleOn[kVoiceCount] = {};
     int32_t active[kVoiceCount] = {};
     float busL[kStretch] = {}, busR[kStretch] = {};
+    // One voice's stretch: its synthesizer and sample, the cutoff sweep, the filtered sound.
+    float voiceIn[kStretch] = {}, cutoffs[kStretch] = {}, voiceOut[kStretch] = {};
     int32_t activeCount = 0;
     bool acceptNotes = true;
     std::string sampleFiles[kSlotCount];

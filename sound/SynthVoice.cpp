@@ -77,3 +77,23 @@ float SynthVoice::nextSample() {
     output = step(output);
     return output;
 }
+
+int32_t SynthVoice::render(float* out, int32_t frames) {
+    for (int32_t n = 0; n < frames; ++n) out[n] = 0.0f;
+    if (isOff()) return apply(out, frames);
+    WaveOscillator* const bank = oscillators[band];
+    double phases[Wavetables::kWaves];
+    for (int w = 0; w < Wavetables::kWaves; ++w) {
+        phases[w] = bank[w].phase;
+        if (bank[w].amplitude >= 1e-6f) bank[w].addTo(out, frames);
+    }
+    const int32_t off = apply(out, frames);
+    // The oscillators stop with the envelope. Stealing may wake an ended voice with a
+    // fast release and no new start, so they must stand where the envelope ended.
+    if (off < frames - 1)
+        for (int w = 0; w < Wavetables::kWaves; ++w) {
+            bank[w].phase = phases[w];
+            if (bank[w].amplitude >= 1e-6f) bank[w].advance(off + 1);
+        }
+    return off;
+}

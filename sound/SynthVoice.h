@@ -21,6 +21,9 @@ public:
     void start();
     void reset();
     float nextSample();
+    // nextSample over a stretch; answers the index of the frame after which the voice
+    // was off (frames while it sounds on).
+    int32_t render(float* out, int32_t frames);
 
     int getBand() const { return band; }
     float getLevelSum() const { return levelSum; }

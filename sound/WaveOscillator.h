@@ -12,11 +12,34 @@ public:
     float amplitude = 1.0f;
 
     float next() {
-        const int32_t i = static_cast<int32_t>(phase);
-        const float frac = static_cast<float>(phase - i);
-        const float value = ((1.0f - frac) * table[i] + frac * table[i + 1]) * amplitude;
-        phase += increment;
-        if (phase >= length) phase -= length;
+        const float value = valueAt(phase);
+        phase = stepped(phase);
         return value;
+    }
+
+    // next over a stretch, added into out; the phase stays in a register meanwhile.
+    void addTo(float* out, int32_t frames) {
+        double p = phase;
+        for (int32_t n = 0; n < frames; ++n) {
+            out[n] += valueAt(p);
+            p = stepped(p);
+        }
+        phase = p;
+    }
+
+    // The phase moved as `frames` calls of next would move it.
+    void advance(int32_t frames) {
+        for (int32_t n = 0; n < frames; ++n) phase = stepped(phase);
+    }
+
+private:
+    float valueAt(double p) const {
+        const int32_t i = static_cast<int32_t>(p);
+        const float frac = static_cast<float>(p - i);
+        return ((1.0f - frac) * table[i] + frac * table[i + 1]) * amplitude;
+    }
+    double stepped(double p) const {
+        p += increment;
+        return p >= length ? p - length : p;
     }
 };
