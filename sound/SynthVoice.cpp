@@ -1,5 +1,7 @@
 #include "sound/SynthVoice.h"
 
+#include <algorithm>
+
 SynthVoice::SynthVoice() {
     sampleRate = 0;
     setSampleRate(44100);
@@ -79,21 +81,29 @@ float SynthVoice::nextSample() {
 }
 
 int32_t SynthVoice::render(float* out, int32_t frames) {
-    for (int32_t n = 0; n < frames; ++n) out[n] = 0.0f;
-    if (isOff()) return apply(out, frames);
-    WaveOscillator* const bank = oscillators[band];
+    WaveOscillator* sounding[Wavetables::kWaves];
     double phases[Wavetables::kWaves];
-    for (int w = 0; w < Wavetables::kWaves; ++w) {
-        phases[w] = bank[w].phase;
-        if (bank[w].amplitude >= 1e-6f) bank[w].addTo(out, frames);
+    int count = 0;
+    if (!isOff())
+        for (WaveOscillator& oscillator : oscillators[band])
+            if (oscillator.amplitude >= 1e-6f) {
+                phases[count] = oscillator.phase;
+                sounding[count++] = &oscillator;
+            }
+    switch (count) {
+    case 1: WaveOscillator::sumInto<1>(sounding, out, frames); break;
+    case 2: WaveOscillator::sumInto<2>(sounding, out, frames); break;
+    case 3: WaveOscillator::sumInto<3>(sounding, out, frames); break;
+    case 4: WaveOscillator::sumInto<4>(sounding, out, frames); break;
+    default: std::fill_n(out, frames, 0.0f); break;
     }
     const int32_t off = apply(out, frames);
     // The oscillators stop with the envelope. Stealing may wake an ended voice with a
     // fast release and no new start, so they must stand where the envelope ended.
     if (off < frames - 1)
-        for (int w = 0; w < Wavetables::kWaves; ++w) {
-            bank[w].phase = phases[w];
-            if (bank[w].amplitude >= 1e-6f) bank[w].advance(off + 1);
+        for (int k = 0; k < count; ++k) {
+            sounding[k]->phase = phases[k];
+            sounding[k]->advance(off + 1);
         }
     return off;
 }

@@ -17,14 +17,18 @@ public:
         return value;
     }
 
-    // next over a stretch, added into out; the phase stays in a register meanwhile.
-    void addTo(float* out, int32_t frames) {
-        double p = phase;
+    // The sum of the K oscillators' next values (0 plus each in turn) into out for
+    // every frame. Run side by side on local copies, their phase chains overlap.
+    template <int K>
+    static void sumInto(WaveOscillator* const* bank, float* out, int32_t frames) {
+        WaveOscillator local[K];
+        for (int k = 0; k < K; ++k) local[k] = *bank[k];
         for (int32_t n = 0; n < frames; ++n) {
-            out[n] += valueAt(p);
-            p = stepped(p);
+            float sum = 0.0f;
+            for (int k = 0; k < K; ++k) sum += local[k].next();
+            out[n] = sum;
         }
-        phase = p;
+        for (int k = 0; k < K; ++k) bank[k]->phase = local[k].phase;
     }
 
     // The phase moved as `frames` calls of next would move it.
