@@ -159,7 +159,8 @@ void BM_Reverb(benchmark::State& state) {
 BENCHMARK(BM_Reverb);
 
 // Four channels straight, as the rack runs them: eight outputs cleared, then each
-// channel renders its pair.
+// channel renders its pair. Busy channels filter their voices in lanes of the
+// benchmark's argument (1: one by one).
 void renderFour(benchmark::State& state, bool busy) {
     std::vector<std::unique_ptr<BusyChannel>> busyChannels;
     std::vector<std::unique_ptr<InstrumentChannel>> idleChannels;
@@ -168,6 +169,7 @@ void renderFour(benchmark::State& state, bool busy) {
         if (busy) {
             busyChannels.push_back(std::make_unique<BusyChannel>());
             channels.push_back(busyChannels.back()->channel.get());
+            channels.back()->setLaneWidth(static_cast<int>(state.range(0)));
         } else {
             idleChannels.push_back(std::make_unique<InstrumentChannel>());
             setEffects(*idleChannels.back());
@@ -189,7 +191,7 @@ void renderFour(benchmark::State& state, bool busy) {
 }
 
 void BM_FourChannelsBusy(benchmark::State& state) { renderFour(state, true); }
-BENCHMARK(BM_FourChannelsBusy);
+BENCHMARK(BM_FourChannelsBusy)->Arg(1)->Arg(4)->Arg(8);
 
 void BM_FourChannelsIdle(benchmark::State& state) { renderFour(state, false); }
 BENCHMARK(BM_FourChannelsIdle);

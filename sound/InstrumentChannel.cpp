@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sound/DenormalScope.h"
+#include "sound/FilterLanes.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -274,13 +275,22 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     std::fill_n(busR, frames, 0.0f);
     {
         const DenormalScope flushToZero;
-        for (int i = 0; i < activeCount;) {
-            const int32_t end = renderVoice(active[i], frames);
-            if (end < frames) {
-                removeActive(i);
-                continue;
-            }
-            ++i;
+        const int count = activeCount;
+        VoiceFilter* filtered[kVoiceCount];
+        const float* in[kVoiceCount];
+        const float* sweep[kVoiceCount];
+        float* out[kVoiceCount];
+        for (int j = 0; j < count; ++j) {
+            const int v = active[j];
+            endFrom[j] = prepareVoice(v, voiceIn[j], cutoffs[j], frames);
+            filterBefore[j] = filters[v];
+            filtered[j] = &filters[v];
+            in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
+        }
+        FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
+        for (int j = 0, i = 0; j < count; ++j) {
+            if (mixVoice(active[i], j, frames) < frames) removeActive(i);
+            else ++i;
         }
     }
     // The chorus stays outside the scope: flushing changes the sample at which its
@@ -294,35 +304,35 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     }
 }
 
+int32_t InstrumentChannel::prepareVoice(int v, float* in, float* sweep, int32_t frames) {
+    // A voice without synthesizer sound never steps its envelope, so only its sample
+    // keeps it sounding.
+    int32_t endFrom = 0;
+    if (synthOn[v]) endFrom = voices[v].render(in, frames);
+    else std::fill_n(in, frames, 0.0f);
+    if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
+    else if (samplePlaying(v)) endFrom = frames;
+    sweeps[v].render(sweep, frames);
+    return endFrom;
+}
+
 // A voice ends at the first frame after 2000 quiet ones at which neither its
 // synthesizer nor its sample sounds any more. Its synthesizer, sample and sweep
 // then stand still or restart with the next note, but the filter carries its state
 // into the next note, so an ending voice's filter is run again up to that frame.
-int32_t InstrumentChannel::renderVoice(int v, int32_t frames) {
+int32_t InstrumentChannel::mixVoice(int v, int j, int32_t frames) {
     constexpr int32_t kQuietFrames = 2000;
-    SynthVoice& voice = voices[v];
-    // A voice without synthesizer sound never steps its envelope, so only its sample
-    // keeps it sounding.
-    int32_t endFrom = 0;
-    if (synthOn[v]) endFrom = voice.render(voiceIn, frames);
-    else std::fill_n(voiceIn, frames, 0.0f);
-    if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(voiceIn, frames));
-    else if (samplePlaying(v)) endFrom = frames;
-    sweeps[v].render(cutoffs, frames);
-    const VoiceFilter before = filters[v];
-    filters[v].process(voiceIn, cutoffs, voiceOut, frames);
-
-    const float pan = voice.pan;
+    const float pan = voices[v].pan;
+    const float* y = voiceOut[j];
     int32_t quiet = silentRun[v];
     for (int32_t n = 0; n < frames; ++n) {
-        const float y = voiceOut[n];
-        quiet = std::fabs(y) < 1e-5f ? quiet + 1 : 0;
+        quiet = std::fabs(y[n]) < 1e-5f ? quiet + 1 : 0;
         if (quiet < kQuietFrames) {
-            busL[n] += y * pan;
-            busR[n] += y * (1.0f - pan);
-        } else if (n >= endFrom) {
-            filters[v] = before;
-            filters[v].process(voiceIn, cutoffs, voiceOut, n + 1);
+            busL[n] += y[n] * pan;
+            busR[n] += y[n] * (1.0f - pan);
+        } else if (n >= endFrom[j]) {
+            filters[v] = filterBefore[j];
+            filters[v].process(voiceIn[j], cutoffs[j], voiceOut[j], n + 1);
             silentRun[v] = quiet;
             return n;
         }

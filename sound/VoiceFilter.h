@@ -26,6 +26,9 @@ public:
     float getOutGain() const { return outGain; }
 
 private:
+    // Runs process in lanes, on this class's state.
+    friend class FilterLanes;
+
     void updateDamping();
     void updateCoefficients();
     void updateDryShare();
