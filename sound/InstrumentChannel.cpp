@@ -8,6 +8,7 @@
 
 #include "sound/DenormalScope.h"
 #include "sound/FilterLanes.h"
+#include "sound/OscillatorLanes.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -274,19 +275,25 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     std::fill_n(busL, frames, 0.0f);
     std::fill_n(busR, frames, 0.0f);
     {
+        // Every active voice's oscillators, then its envelope, sample and sweep, then
+        // its filter; the oscillators and filters of several voices in lanes at once.
         const DenormalScope flushToZero;
         const int count = activeCount;
+        SynthVoice::Stretch stretch[kVoiceCount];
+        const SynthVoice::Stretch* summed[kVoiceCount];
         VoiceFilter* filtered[kVoiceCount];
-        const float* in[kVoiceCount];
-        const float* sweep[kVoiceCount];
-        float* out[kVoiceCount];
+        float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
         for (int j = 0; j < count; ++j) {
             const int v = active[j];
-            endFrom[j] = prepareVoice(v, voiceIn[j], cutoffs[j], frames);
+            // A voice without synthesizer sound never steps its envelope.
+            if (synthOn[v]) voices[v].beginStretch(stretch[j]);
+            summed[j] = &stretch[j];
             filterBefore[j] = filters[v];
             filtered[j] = &filters[v];
             in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
         }
+        OscillatorLanes::sum(laneWidth, summed, in, count, frames);
+        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], sweep[j], frames);
         FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
         for (int j = 0, i = 0; j < count; ++j) {
             if (mixVoice(active[i], j, frames) < frames) removeActive(i);
@@ -304,12 +311,11 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     }
 }
 
-int32_t InstrumentChannel::prepareVoice(int v, float* in, float* sweep, int32_t frames) {
+int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep,
+                                       int32_t frames) {
     // A voice without synthesizer sound never steps its envelope, so only its sample
     // keeps it sounding.
-    int32_t endFrom = 0;
-    if (synthOn[v]) endFrom = voices[v].render(in, frames);
-    else std::fill_n(in, frames, 0.0f);
+    int32_t endFrom = synthOn[v] ? voices[v].endStretch(stretch, in, frames) : 0;
     if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
     else if (samplePlaying(v)) endFrom = frames;
     sweeps[v].render(sweep, frames);

@@ -115,8 +115,8 @@ public:
     // Frequency in Hz of note n (0..95); note 48 is 441 Hz.
     float noteFrequency(int n) const { return noteTable[n]; }
     int activeVoiceCount() const { return activeCount; }
-    // Voices filtered side by side in SIMD lanes, at most `width` at once; 1 filters
-    // them one by one, the plain reference the lanes must match.
+    // Voices summed and filtered side by side in SIMD lanes, at most `width` at once;
+    // 1 renders them one by one, the plain reference the lanes must match.
     void setLaneWidth(int width) { laneWidth = width; }
     const SynthVoice& voice(int v) const { return voices[v]; }
 
@@ -138,9 +138,10 @@ private:
     int32_t startDueNotes(int32_t most);
     // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
     void renderStretch(float* outL, float* outR, int32_t frames);
-    // Voice v's synthesizer and sample into in, its cutoff sweep into sweep; answers
-    // the first frame after which neither sounds (frames while one does).
-    int32_t prepareVoice(int v, float* in, float* sweep, int32_t frames);
+    // Voice v's envelope over its oscillator sum in `in`, then its sample into it, and
+    // its cutoff sweep into sweep; answers the first frame after which neither its
+    // synthesizer nor its sample sounds (frames while one does).
+    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep, int32_t frames);
     // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
     // frame at which the voice ended (frames while it goes on).
     int32_t mixVoice(int v, int j, int32_t frames);

@@ -1,6 +1,6 @@
-// Voices filtered side by side in SIMD lanes against the same channel filtering
-// them one by one: random busy note loads and bad input, rendered both ways, must
-// give the same output bit for bit, and never a NaN.
+// Voices summed and filtered side by side in SIMD lanes against the same work done
+// voice by voice: filters in hard states, and channels on random busy note loads and
+// bad input, rendered both ways, must give the same output bit for bit, never a NaN.
 #include "sound/FilterLanes.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ std::vector<int> widths() {
 // Filters in states a channel seldom reaches, in a number that leaves lanes empty:
 // the gain ramp after a resonance change while sounding, idling on silent input,
 // cutoffs moving fast, slowly, to NaN and infinity.
-TEST(FilterLanes, MatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
+TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
     constexpr int kVoices = 11;
     constexpr int32_t kFrames = 256;
     for (int width : widths()) {
@@ -142,7 +142,7 @@ TEST(FilterLanes, MatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
     }
 }
 
-TEST(FilterLanes, MatchVoiceByVoiceOnBusyRandomLoads) {
+TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBusyRandomLoads) {
     for (int width : widths())
         for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
             Pair pair(width, rate);
@@ -163,7 +163,7 @@ TEST(FilterLanes, MatchVoiceByVoiceOnBusyRandomLoads) {
         }
 }
 
-TEST(FilterLanes, MatchVoiceByVoiceOnBadInput) {
+TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBadInput) {
     for (int width : widths()) {
         Pair pair(width, 44100.0f);
         Lcg random{99};
