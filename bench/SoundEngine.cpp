@@ -92,11 +92,13 @@ void BM_Voice(benchmark::State& state) {
     filter.setParameter(2, p[13]);
     filter.setParameter(3, p[14]);
     sweep.setup(0.3f, 0.9f, 100.0f, 1.0f);
-    std::vector<float> out(kFrames);
+    // Stretches of 256 frames, as the channel renders them.
+    std::vector<float> in(kFrames), cutoffs(kFrames), out(kFrames);
     for (auto _ : state) {
-        for (float& y : out) {
-            filter.setParameter(0, sweep.step());
-            y = filter.process(voice.nextSample());
+        for (int at = 0; at < kFrames; at += 256) {
+            voice.render(in.data() + at, 256);
+            sweep.render(cutoffs.data() + at, 256);
+            filter.process(in.data() + at, cutoffs.data() + at, out.data() + at, 256);
         }
         benchmark::DoNotOptimize(out.data());
     }

@@ -23,7 +23,6 @@ const char* const kParameterNames[InstrumentChannel::kParameterCount] = {
 
 // VoiceFilter's settings.
 namespace filterSetting {
-constexpr int kCutoff = 0;
 constexpr int kResonance = 1;
 constexpr int kQ = 2;
 constexpr int kMix = 3;
