@@ -166,7 +166,10 @@ TEST_F(PlayingEditor, InstrumentSelectorMovesTheSlidersToTheInstrumentsValues) {
 }
 
 TEST_F(PlayingEditor, PlayedPhraseBarLightsInTheLoopPanel) {
-    // Instrument 0 loops over all six phrase bars.
+    // Instrument 0 plays a note on every sixteenth, so that every bar is crossed by a
+    // note (the composer reports the bar there), and loops over all six phrase bars.
+    plugin->vendorSpecific(vst::fourCC('B', 'r', 'S', 'd'), 11);
+    for (int b = 0; b < 16; ++b) plugin->setParameter(435 + 16 + b, 1.0f);
     plugin->setParameter(307 + 7, 0.984375f);
     plugin->setParameter(307 + 2, 1.0f);
     idleFor([&] { idle(); }, std::chrono::milliseconds(50));
