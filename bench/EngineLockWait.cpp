@@ -15,53 +15,26 @@
 #include <thread>
 #include <vector>
 
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/PresetFile.h"
+#include "PluginRig.h"
 
 namespace {
 
 constexpr int kFrames = 512;
 
+// The percussion program with eight bars played, so that the program taken
+// afterwards carries its phrase.
 struct Rig {
-    Rig() {
-        std::string error;
-        library = host::PluginLibrary::load(BRUNAVEL_PLUGIN_PATH, &error);
-        plugin = host::PluginInstance::create(*library);
-        host::PresetFile preset;
-        host::PresetFile::load(std::string(BRUNAVEL_BINARY_DIR) + "/presets/percussion.fxp", host::kBrunavelId,
-                               preset, error);
-        plugin->vendorSpecific(vst::fourCC('B', 'r', 'S', 'd'), 1);
-        plugin->dispatch(vst::effSetChunk, 1, vst::VstIntPtr(preset.chunk.size()), preset.chunk.data());
-        plugin->setActive(true);
-        for (int j = 0; j < 8; ++j) outputs[j] = buffer.data() + j * kFrames;
-        time.tempo = 110.0;
-        time.timeSigNumerator = 4;
-        time.timeSigDenominator = 4;
-        time.sampleRate = 44100.0;
-        // Eight bars, so that the program taken afterwards carries its phrase.
-        for (int b = 0; b < 8 * 4 * 60 / 110 * 44100 / kFrames; ++b) block();
+    Rig() : rig("percussion", 110.0, kFrames) {
+        rig.play(8, kFrames);
         void* data = nullptr;
-        const vst::VstIntPtr size = plugin->dispatch(vst::effGetChunk, 1, 0, &data);
+        const vst::VstIntPtr size = rig.instance().dispatch(vst::effGetChunk, 1, 0, &data);
         const auto* bytes = static_cast<const uint8_t*>(data);
         chunk.assign(bytes, bytes + size);
     }
+    void block() { rig.block(kFrames); }
 
-    void block() {
-        vst::VstTimeInfo& info = plugin->timeInfo();
-        info = time;
-        info.flags = vst::kVstTransportPlaying | vst::kVstPpqPosValid | vst::kVstTempoValid | vst::kVstTimeSigValid |
-                     (time.samplePos == 0 ? vst::kVstTransportChanged : 0);
-        plugin->processReplacing(nullptr, outputs, kFrames);
-        time.samplePos += kFrames;
-        time.ppqPos = time.samplePos / time.sampleRate * time.tempo / 60.0;
-    }
-
-    std::unique_ptr<host::PluginLibrary> library;
-    std::unique_ptr<host::PluginInstance> plugin;
-    std::vector<float> buffer = std::vector<float>(8 * kFrames);
-    float* outputs[8];
-    vst::VstTimeInfo time{};
+    bench::PluginRig rig;
+    host::PluginInstance* plugin = &rig.instance();
     std::vector<uint8_t> chunk;
 };
 

@@ -92,11 +92,13 @@ void BM_Voice(benchmark::State& state) {
     filter.setParameter(2, p[13]);
     filter.setParameter(3, p[14]);
     sweep.setup(0.3f, 0.9f, 100.0f, 1.0f);
-    std::vector<float> out(kFrames);
+    // Stretches of 256 frames, as the channel renders them.
+    std::vector<float> in(kFrames), cutoffs(kFrames), out(kFrames);
     for (auto _ : state) {
-        for (float& y : out) {
-            filter.setParameter(0, sweep.step());
-            y = filter.process(voice.nextSample());
+        for (int at = 0; at < kFrames; at += 256) {
+            voice.render(in.data() + at, 256);
+            sweep.render(cutoffs.data() + at, 256);
+            filter.process(in.data() + at, cutoffs.data() + at, out.data() + at, 256);
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -159,7 +161,8 @@ void BM_Reverb(benchmark::State& state) {
 BENCHMARK(BM_Reverb);
 
 // Four channels straight, as the rack runs them: eight outputs cleared, then each
-// channel renders its pair.
+// channel renders its pair. Busy channels filter their voices in lanes of the
+// benchmark's argument (1: one by one).
 void renderFour(benchmark::State& state, bool busy) {
     std::vector<std::unique_ptr<BusyChannel>> busyChannels;
     std::vector<std::unique_ptr<InstrumentChannel>> idleChannels;
@@ -168,6 +171,7 @@ void renderFour(benchmark::State& state, bool busy) {
         if (busy) {
             busyChannels.push_back(std::make_unique<BusyChannel>());
             channels.push_back(busyChannels.back()->channel.get());
+            channels.back()->setLaneWidth(static_cast<int>(state.range(0)));
         } else {
             idleChannels.push_back(std::make_unique<InstrumentChannel>());
             setEffects(*idleChannels.back());
@@ -189,7 +193,7 @@ void renderFour(benchmark::State& state, bool busy) {
 }
 
 void BM_FourChannelsBusy(benchmark::State& state) { renderFour(state, true); }
-BENCHMARK(BM_FourChannelsBusy);
+BENCHMARK(BM_FourChannelsBusy)->Arg(1)->Arg(4)->Arg(8);
 
 void BM_FourChannelsIdle(benchmark::State& state) { renderFour(state, false); }
 BENCHMARK(BM_FourChannelsIdle);

@@ -20,6 +20,7 @@ public:
     void setState(bool on);
     bool getState() const { return state; }
     bool isBound() const { return bound; }
+    gui::CBitmap* getOnBitmap() const { return onBitmap; }
     void setHighlightBitmaps(gui::CBitmap* off, gui::CBitmap* on);
     // Only with both highlight pictures present.
     void setHighlight(bool on);

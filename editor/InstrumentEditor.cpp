@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "editor/BitmapButton.h"
+#include "editor/ButtonGroup.h"
 #include "editor/EditorFrame.h"
+#include "editor/PanelLayouts.h"
 #include "editor/RangeSlider.h"
 #include "editor/TitledPanel.h"
 #include "editor/ValueLabel.h"
@@ -29,6 +32,10 @@ constexpr int kSingleSliderWidth = 90;
 constexpr int kSingleSliderHeight = 12;
 constexpr int kDisplayFontSize = 10;
 constexpr int kTitleSize = 12;
+constexpr int kNameFontSize = 11;
+constexpr int kCaptionFontSize = 12;
+// A pair's name reaches this far below its low member.
+constexpr int kPairNameDrop = 12;
 
 struct PanelPlace {
     InstrumentEditor::Panel panel;
@@ -52,6 +59,16 @@ constexpr PanelPlace kPanelPlaces[InstrumentEditor::kPanelCount] = {
     {InstrumentEditor::reverb, "Reverb", 531, 385, 154},
 };
 
+constexpr int kReflectRounds = 3;
+
+// The order in which open fills the panels.
+constexpr InstrumentEditor::Panel kFillOrder[] = {
+    InstrumentEditor::synthesizer, InstrumentEditor::sampler, InstrumentEditor::filter,
+    InstrumentEditor::panorama,    InstrumentEditor::chorus,  InstrumentEditor::reverb,
+    InstrumentEditor::scale,       InstrumentEditor::rhythm,  InstrumentEditor::titleStrip,
+    InstrumentEditor::loop,
+};
+
 // The message box.
 constexpr gui::CRect kMessageRect{100, 100, 500, 150};
 constexpr int kMessageFontSize = 22;
@@ -59,12 +76,23 @@ constexpr int kMessageFontSize = 22;
 int pictureWidth(const gui::CBitmap* b) { return b ? b->getWidth() : 0; }
 int pictureHeight(const gui::CBitmap* b) { return b ? b->getHeight() : 0; }
 
+ParameterLayout layoutOf(const EditorInstrument* instrument) {
+    ParameterLayout layout{};
+    if (instrument) instrument->getParameterLayout(layout);
+    return layout;
+}
+
 }  // namespace
 
 InstrumentEditor::InstrumentEditor(AudioEffect* effect, EditorInstrument* instrument,
                                    gui::BitmapResourceTable pictures)
-    : AEffGUIEditor(effect, kWidth, kHeight, pictures), instrument(instrument) {
-    if (instrument) instrument->getParameterLayout(layout);
+    : AEffGUIEditor(effect, kWidth, kHeight, pictures),
+      instrument(instrument),
+      layout(layoutOf(instrument)),
+      samplerPanel(this, instrument, this),
+      mailbox(layout.parameterCount()) {
+    groupIndex.fill(-1);
+    computeTagBases();
 }
 
 InstrumentEditor::InstrumentEditor(AudioEffect* effect, EditorInstrument* instrument)
@@ -84,10 +112,20 @@ gui::CBitmap* InstrumentEditor::bitmap(int id) const {
     return nullptr;
 }
 
+float InstrumentEditor::parameter(int32_t index) const { return instrument ? instrument->getParameter(index) : 0.0f; }
+
+void InstrumentEditor::automate(int32_t index, float value) {
+    if (instrument) instrument->setParameterAutomated(index, value);
+}
+
 bool InstrumentEditor::open(void* parentWindow) {
     if (!AEffGUIEditor::open(parentWindow)) return false;
     loadBitmaps();
     currentInstrument = 0;
+    barInstrument.store(0, std::memory_order_relaxed);
+    computeTagBases();
+    // Changes from here on reach the window; the controls read every value after this.
+    mailbox.open();
 
     // The window keeps its size when the background picture is missing, so hosts
     // that asked for the rectangle before opening get what they were told.
@@ -97,6 +135,7 @@ bool InstrumentEditor::open(void* parentWindow) {
         frame->setBackground(background);
 
     groupCount = 0;
+    groupIndex.fill(-1);
     lastDisplayMade = nullptr;
     for (const PanelPlace& place : kPanelPlaces) {
         gui::CBitmap* picture = bitmap(place.bitmap);
@@ -107,32 +146,53 @@ bool InstrumentEditor::open(void* parentWindow) {
     }
     // The strip is drawn straight into the window: it holds only a few small switches.
     panels[titleStrip]->useOffscreen(false);
-    return showFrame(frame);
+
+    for (Panel which : kFillOrder) fillPanel(which);
+    setBarMask(parameter(bases.composer + kBarMaskOffset));
+    buildNames();
+    if (showFrame(frame)) return true;
+    close();
+    return false;
 }
 
 void InstrumentEditor::close() {
+    mailbox.close();
+    samplerPanel.forget();
     if (gui::CFrame* frame = getFrame()) frame->setModalView(nullptr);
     messageState.store(kNoMessage, std::memory_order_release);
     AEffGUIEditor::close();
     panels.fill(nullptr);
     for (SliderGroup& g : groups) g.controls.clear();
+    singles.fill(nullptr);
+    midiSwitch = replaySwitch = instrumentOnSwitch = nullptr;
+    bars.fill(nullptr);
+    selector.reset();
     lastDisplayMade = nullptr;
     bitmaps.clear();
 }
 
 void InstrumentEditor::idle() {
+    if (getFrame()) {
+        // What the window itself sends (Replay off, a partner pushed) comes back here
+        // too: a few rounds show it in this idle; anything beyond waits for the next.
+        for (int round = 0; round < kReflectRounds; ++round) {
+            if (!mailbox.take([this](int index, float value) { reflect(index, value); })) break;
+        }
+        if (const int bar = mailbox.takeBar(); bar != ParameterMailbox::kNoBar) highlightBar(bar);
+        showPendingMessage();
+    }
     AEffGUIEditor::idle();
-    showPendingMessage();
 }
 
 void InstrumentEditor::setParameter(int index, float value) {
-    lastIndex = index;
-    lastValue = value;
-}
-
-void InstrumentEditor::valueChanged(gui::CControl* control) {
-    const int32_t tag = control->getTag();
-    if (tag >= 0 && tag < kFirstCommandTag && instrument) instrument->setParameterAutomated(tag, control->getValue());
+    if (index == kPhraseBarIndex) {
+        // The instrument plus a hundredth per bar; the composer's factor keeps the bar exact.
+        const int shown = static_cast<int>(value);
+        if (shown == barInstrument.load(std::memory_order_relaxed))
+            mailbox.postBar(static_cast<int>((value - static_cast<float>(shown)) * 100.0f));
+        return;
+    }
+    mailbox.post(index, value);
 }
 
 void InstrumentEditor::setNoteRange(int offset, int count) {
@@ -231,10 +291,137 @@ void InstrumentEditor::addDisplays(gui::CViewContainer* container, int group, bo
         if (which >= 0 && k != which) continue;
         auto* slider = static_cast<RangeSlider*>(controls[k]);
         RangeSlider* partner = paired && k + 1 < count ? static_cast<RangeSlider*>(controls[k + 1]) : nullptr;
-        ValueLabel* display = slider->createDisplay(partner, width, maximum, integer, unit,
-                                                    bitmap(kDisplayPatch), kValueTextColor, kDisplayFontSize);
-        display->updateText();
-        parent->addView(display);
-        lastDisplayMade = display;
+        makeDisplay(parent, slider, partner, width, maximum, unit, integer);
+    }
+}
+
+ValueLabel* InstrumentEditor::makeDisplay(gui::CViewContainer* parent, RangeSlider* slider, RangeSlider* partner,
+                                          int width, float maximum, const char* unit, bool integer) {
+    ValueLabel* display = slider->createDisplay(partner, width, maximum, integer, unit, bitmap(kDisplayPatch),
+                                                kValueTextColor, kDisplayFontSize);
+    display->updateText();
+    parent->addView(display);
+    lastDisplayMade = display;
+    return display;
+}
+
+int32_t InstrumentEditor::tagBase(panel_layouts::Base base) const {
+    using panel_layouts::Base;
+    switch (base) {
+    case Base::sound: return bases.sound;
+    case Base::composer: return bases.composer;
+    case Base::scale: return bases.scale;
+    case Base::rhythm: return bases.rhythm;
+    case Base::none: break;
+    }
+    return 0;
+}
+
+void InstrumentEditor::computeTagBases() {
+    bases = {layout.rangeBlock(currentInstrument), layout.composerBlock(currentInstrument),
+             layout.scaleBlock(currentInstrument), layout.rhythmBlock(currentInstrument)};
+}
+
+void InstrumentEditor::fillPanel(Panel which) {
+    if (which == sampler) {
+        samplerPanel.build(panels[sampler], [this](int id) { return bitmap(id); });
+        panels[sampler]->setDropTarget(&samplerPanel);
+        samplerPanel.showInstrument(currentInstrument);
+        return;
+    }
+    buildSingleSliders(which);
+    buildGroups(which);
+    buildButtonRows(which);
+    buildLabels(which);
+}
+
+void InstrumentEditor::buildGroups(Panel which) {
+    TitledPanel* panel = panels[which];
+    for (const panel_layouts::GroupLayout& g : panel_layouts::groups()) {
+        if (g.panel != which) continue;
+        const int32_t first = tagBase(g.base) + g.offset;
+        const int index = g.pairs ? addRangePairs(g.count, panel, first, g.x, g.y)
+                                  : addSliders(g.count, panel, first, g.x, g.y, g.step, g.reversed);
+        groupIndex[g.role] = index;
+        for (const panel_layouts::DisplayLayout& d : panel_layouts::displays()) {
+            if (d.role != g.role) continue;
+            addDisplays(panel, index, g.pairs, d.width, d.maximum, d.unit, d.integer, d.which);
+            if (d.scaling == panel_layouts::Scaling::plain || !lastDisplayMade) continue;
+            if (d.scaling == panel_layouts::Scaling::range)
+                lastDisplayMade->setRange(d.low, d.high, d.squared);
+            else
+                lastDisplayMade->setNoteMode(noteOffset_, noteCount_);
+            lastDisplayMade->updateText();
+        }
+    }
+}
+
+void InstrumentEditor::buildSingleSliders(Panel which) {
+    TitledPanel* panel = panels[which];
+    for (const panel_layouts::SingleSliderLayout& s : panel_layouts::singleSliders()) {
+        if (s.panel != which) continue;
+        const gui::CRect& r = s.rect;
+        auto* slider = new RangeSlider(r, this, s.tag, r.left, r.right - kSingleSliderHeight, bitmap(s.handle),
+                                       bitmap(kSingleTrack));
+        panel->addView(slider);
+        singles[s.which] = slider;
+        if (s.displayWidth > 0)
+            makeDisplay(panel, slider, nullptr, s.displayWidth, s.displayMaximum, s.displayUnit, true);
+    }
+    if (which == filter) showTrigger();
+    if (which == rhythm) {
+        showDensity();
+        showLength();
+    }
+}
+
+void InstrumentEditor::buildButtonRows(Panel which) {
+    TitledPanel* panel = panels[which];
+    using panel_layouts::ButtonValue;
+    for (const panel_layouts::ButtonRowLayout& row : panel_layouts::buttonRows()) {
+        if (row.panel != which) continue;
+        const bool isSelector = row.role == selectorButtons;
+        if (isSelector) selector = std::make_unique<ButtonGroup>(panel, row.count, this, row.tag);
+        for (int i = 0; i < row.count; ++i) {
+            const int x = row.x + i * row.dx;
+            const int32_t tag = tagBase(row.base) + row.tag + i * row.tagStep;
+            // A negative value makes a button bound to its parameter.
+            const float value = row.value == ButtonValue::bound ? -0.5f
+                                : row.value == ButtonValue::index ? static_cast<float>(i)
+                                                                  : 0.0f;
+            auto* button = new BitmapButton({x, row.y, x + row.width, row.y + row.height}, this, tag,
+                                            bitmap(row.off), bitmap(row.on), row.toggle, value);
+            if (row.highlightOff) button->setHighlightBitmaps(bitmap(row.highlightOff), bitmap(row.highlightOn));
+            if (row.subIndexed) button->setSubIndex(i);
+            if (row.value == ButtonValue::bound) button->setValue(parameter(tag));
+            if (isSelector)
+                selector->addButton(button);
+            else
+                panel->addView(button);
+            if (row.role == midiButton) midiSwitch = button;
+            if (row.role == replayButton) replaySwitch = button;
+            if (row.role == instrumentOnButton) instrumentOnSwitch = button;
+            if (row.role == barButtons && i < kBars) bars[i] = button;
+        }
+        if (isSelector) selector->selectValue(0.0f);
+    }
+}
+
+void InstrumentEditor::buildLabels(Panel which) {
+    TitledPanel* panel = panels[which];
+    for (const panel_layouts::LabelLayout& l : panel_layouts::labels()) {
+        if (l.panel == which)
+            panel->addView(new ValueLabel(l.rect, bitmap(kDisplayPatch), kValueTextColor, kNameFontSize, l.text));
+    }
+    if (which != titleStrip) return;
+    for (const panel_layouts::CaptionLayout& c : panel_layouts::captions())
+        panel->addTextLabel(c.x, c.y, kValueTextColor, kCaptionFontSize, c.text);
+}
+
+void InstrumentEditor::buildNames() {
+    for (const panel_layouts::NameLayout& n : panel_layouts::names()) {
+        const int bottom = n.top + (n.pair ? pictureHeight(bitmap(kLowTrack)) + kPairNameDrop : kSingleSliderHeight);
+        panels[n.panel]->addView(new ValueLabel({4, n.top, n.sliderLeft, bottom}, bitmap(kDisplayPatch),
+                                                kValueTextColor, kNameFontSize, n.text));
     }
 }

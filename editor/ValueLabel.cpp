@@ -1,5 +1,6 @@
 #include "editor/ValueLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@ using gui::CColor;
 using gui::CRect;
 
 namespace {
+
+constexpr int kSmallestFontSize = 8;
 
 constexpr const char* kNoteNames[12] = {"C %d", "C#%d", "D %d", "D#%d", "E %d", "F %d",
                                         "F#%d", "G %d", "G#%d", "A %d", "A#%d", "B %d"};
@@ -141,7 +144,12 @@ void ValueLabel::draw(gui::CDrawContext* context) {
             context->setFillColor(backgroundColor);
             context->fillRect(size);
         }
-        context->setFont(gui::FontFace::big, fontSize);
+        // A text a little too wide is set smaller rather than losing its last characters.
+        const int smallest = std::max(kSmallestFontSize, fontSize * 3 / 4);
+        int shown = fontSize;
+        context->setFont(gui::FontFace::big, shown);
+        while (shown > smallest && context->stringWidth(*text) > textRect.width())
+            context->setFont(gui::FontFace::big, --shown);
         context->setFontColor(useOwnColor ? ownColor : textColor);
         context->drawString(*text, textRect);
     }

@@ -1,7 +1,8 @@
 // The editor's one text view: static labels, fields the editor rewrites, the
 // message box, and the value display right of a slider or a low/high pair, which
 // listens to its slider(s) and shows their value in the setting's unit or as note
-// names. Text wider than its rectangle is clipped.
+// names. Text a little wider than its rectangle is set up to a quarter smaller;
+// what still does not fit is clipped.
 #pragma once
 
 #include <optional>

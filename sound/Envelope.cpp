@@ -1,5 +1,7 @@
 #include "sound/Envelope.h"
 
+#include <algorithm>
+
 Envelope::Envelope() { setup(0.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
 
 void Envelope::setup(float attackMs, float decayMs, float holdSamples_, float sustain_,
@@ -80,4 +82,42 @@ float Envelope::step(float x) {
     ++age;
     ++stageCount;
     return level * x;
+}
+
+int32_t Envelope::apply(float* x, int32_t frames) {
+    int32_t n = 0;
+    while (n < frames) {
+        if (stage == Off) {
+            for (int32_t k = n; k < frames; ++k) x[k] = 0.0f;
+            return n == 0 ? 0 : n - 1;
+        }
+        // Frames before the stage's last: the level moves by a fixed step each.
+        int32_t limit = 0;
+        float slope = 0.0f;
+        switch (stage) {
+        case Attack: limit = attackSamples; slope = attackStep; break;
+        case Decay: limit = decaySamples; slope = -decayStep; break;
+        case Hold: limit = holdSamples; break;
+        default: limit = releaseSamples; slope = -releaseStep; break;
+        }
+        const int32_t ramp = limit > stageCount ? std::min(limit - stageCount, frames - n) : 0;
+        float l = level;
+        if (slope == 0.0f) {
+            for (int32_t k = n; k < n + ramp; ++k) x[k] *= l;
+        } else {
+            for (int32_t k = n; k < n + ramp; ++k) {
+                l += slope;
+                x[k] *= l;
+            }
+        }
+        level = l;
+        stageCount += ramp;
+        age += ramp;
+        n += ramp;
+        if (n < frames) {
+            x[n] = step(x[n]);
+            ++n;
+        }
+    }
+    return stage == Off ? frames - 1 : frames;
 }

@@ -18,6 +18,10 @@ public:
     void fastRelease(int32_t n);
     // Advances one sample and answers x times the level.
     float step(float x);
+    // step over a stretch, in place: each stage runs as a ramp up to its end, the
+    // sample that changes stage goes through step. Answers the index of the frame
+    // after which the envelope was off (frames if it is still on).
+    int32_t apply(float* x, int32_t frames);
 
     bool isOff() const { return stage == Off; }
     int32_t getStage() const { return stage; }

@@ -1,5 +1,7 @@
 #include "sound/FilterSweep.h"
 
+#include <algorithm>
+
 #include "sound/SampleRate.h"
 
 FilterSweep::FilterSweep() { setup(0.2f, 0.8f, 0.5f, 0.9f); }
@@ -23,4 +25,16 @@ float FilterSweep::step() {
         ++counter;
     }
     return value;
+}
+
+void FilterSweep::render(float* values, int32_t frames) {
+    int32_t n = 0;
+    if (trigger > 0.5f) {
+        const int32_t ramp = steps > counter ? std::min(steps - counter, frames) : 0;
+        float v = value;
+        for (; n < ramp; ++n) values[n] = v += increment;
+        value = v;
+        counter += ramp;
+    }
+    for (; n < frames; ++n) values[n] = value;
 }

@@ -11,6 +11,8 @@ public:
     void setSampleRate(double rate);
     void setup(float from, float to, float time, float trigger);
     float step();
+    // step over a stretch, each value into values.
+    void render(float* values, int32_t frames);
 
 private:
     int32_t counter = 0;

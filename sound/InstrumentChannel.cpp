@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sound/FloatGuard.h"
+#include "sound/DenormalScope.h"
+#include "sound/FilterLanes.h"
+#include "sound/OscillatorLanes.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -21,7 +23,6 @@ const char* const kParameterNames[InstrumentChannel::kParameterCount] = {
 
 // VoiceFilter's settings.
 namespace filterSetting {
-constexpr int kCutoff = 0;
 constexpr int kResonance = 1;
 constexpr int kQ = 2;
 constexpr int kMix = 3;
@@ -234,20 +235,18 @@ void InstrumentChannel::dropPending() {
 void InstrumentChannel::process(float**, float** outputs, int32_t frames) {
     float* outL = outputs[0];
     float* outR = outputs[1];
-    if (pendingUsed == 0 && activeCount == 0 && chorus.idle()) {
-        // Nothing can start or sound in this piece: the chorus would add exact zeros.
-        for (int32_t n = 0; n < frames; ++n) {
-            outL[n] = flushDenormal(outL[n]);
-            outR[n] = flushDenormal(outR[n]);
-        }
-    } else {
+    // With nothing to start or sounding and the chorus idle, the piece would add exact zeros.
+    if (pendingUsed != 0 || activeCount != 0 || !chorus.idle()) {
         for (int32_t n = 0; n < frames;) {
             const int32_t stretch = startDueNotes(std::min(frames - n, kStretch));
             renderStretch(outL + n, outR + n, stretch);
             n += stretch;
         }
     }
-    if (reverb.getParameter(kReverbMixSetting) > 0.05f) reverb.process(outL, outR, outL, outR, frames, 1);
+    if (reverb.getParameter(kReverbMixSetting) > 0.05f) {
+        const DenormalScope flushToZero;
+        reverb.process(outL, outR, outL, outR, frames, 1);
+    }
 }
 
 // Every pending note counts down one per frame and starts when its count is 0, so
@@ -274,45 +273,77 @@ int32_t InstrumentChannel::startDueNotes(int32_t most) {
 void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) {
     std::fill_n(busL, frames, 0.0f);
     std::fill_n(busR, frames, 0.0f);
-    for (int i = 0; i < activeCount;) {
-        const int v = active[i];
-        SynthVoice& voice = voices[v];
-        VoiceFilter& filter = filters[v];
-        FilterSweep& sweep = sweeps[v];
-        const bool synth = synthOn[v], sample = sampleOn[v];
-        int32_t silent = silentRun[v];
-        bool ended = false;
-        for (int32_t n = 0; n < frames; ++n) {
-            float s = synth ? voice.nextSample() : 0.0f;
-            if (sample) s += sampleValue(v);
-            filter.setParameter(filterSetting::kCutoff, sweep.step());
-            const float y = filter.process(s);
-            silent = std::fabs(y) < 1e-5f ? silent + 1 : 0;
-            if (silent < 2000) {
-                const float pan = voice.pan;
-                busL[n] += flushDenormal(y * pan);
-                busR[n] += flushDenormal(y * (1.0f - pan));
-            } else if ((!synth || voice.isOff()) && !samplePlaying(v)) {
-                // A voice without synthesizer sound never steps its envelope, so only its
-                // sample keeps it here.
-                ended = true;
-                break;
-            }
+    {
+        // Every active voice's oscillators, then its envelope, sample and sweep, then
+        // its filter; the oscillators and filters of several voices in lanes at once.
+        const DenormalScope flushToZero;
+        const int count = activeCount;
+        SynthVoice::Stretch stretch[kVoiceCount];
+        const SynthVoice::Stretch* summed[kVoiceCount];
+        VoiceFilter* filtered[kVoiceCount];
+        float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
+        for (int j = 0; j < count; ++j) {
+            const int v = active[j];
+            // A voice without synthesizer sound never steps its envelope.
+            if (synthOn[v]) voices[v].beginStretch(stretch[j]);
+            summed[j] = &stretch[j];
+            filterBefore[j] = filters[v];
+            filtered[j] = &filters[v];
+            in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
         }
-        silentRun[v] = silent;
-        if (ended) {
-            removeActive(i);
-            continue;
+        OscillatorLanes::sum(laneWidth, summed, in, count, frames);
+        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], sweep[j], frames);
+        FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
+        for (int j = 0, i = 0; j < count; ++j) {
+            if (mixVoice(active[i], j, frames) < frames) removeActive(i);
+            else ++i;
         }
-        ++i;
     }
+    // The chorus stays outside the scope: flushing changes the sample at which its
+    // output first is exactly 0, and with that when it bypasses and stops its sweep.
     for (int32_t n = 0; n < frames; ++n) {
         chorus.inL += busL[n];
         chorus.inR += busR[n];
         chorus.step();
-        outL[n] = flushDenormal(outL[n]) + chorus.outL;
-        outR[n] = flushDenormal(outR[n]) + chorus.outR;
+        outL[n] += chorus.outL;
+        outR[n] += chorus.outR;
     }
+}
+
+int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep,
+                                       int32_t frames) {
+    // A voice without synthesizer sound never steps its envelope, so only its sample
+    // keeps it sounding.
+    int32_t endFrom = synthOn[v] ? voices[v].endStretch(stretch, in, frames) : 0;
+    if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
+    else if (samplePlaying(v)) endFrom = frames;
+    sweeps[v].render(sweep, frames);
+    return endFrom;
+}
+
+// A voice ends at the first frame after 2000 quiet ones at which neither its
+// synthesizer nor its sample sounds any more. Its synthesizer, sample and sweep
+// then stand still or restart with the next note, but the filter carries its state
+// into the next note, so an ending voice's filter is run again up to that frame.
+int32_t InstrumentChannel::mixVoice(int v, int j, int32_t frames) {
+    constexpr int32_t kQuietFrames = 2000;
+    const float pan = voices[v].pan;
+    const float* y = voiceOut[j];
+    int32_t quiet = silentRun[v];
+    for (int32_t n = 0; n < frames; ++n) {
+        quiet = std::fabs(y[n]) < 1e-5f ? quiet + 1 : 0;
+        if (quiet < kQuietFrames) {
+            busL[n] += y[n] * pan;
+            busR[n] += y[n] * (1.0f - pan);
+        } else if (n >= endFrom[j]) {
+            filters[v] = filterBefore[j];
+            filters[v].process(voiceIn[j], cutoffs[j], voiceOut[j], n + 1);
+            silentRun[v] = quiet;
+            return n;
+        }
+    }
+    silentRun[v] = quiet;
+    return frames;
 }
 
 void InstrumentChannel::removeActive(int index) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/FilterLanes.h"
 #include "sound/FilterSweep.h"
 #include "sound/Reverb.h"
 #include "sound/SampleData.h"
@@ -114,6 +115,9 @@ public:
     // Frequency in Hz of note n (0..95); note 48 is 441 Hz.
     float noteFrequency(int n) const { return noteTable[n]; }
     int activeVoiceCount() const { return activeCount; }
+    // Voices summed and filtered side by side in SIMD lanes, at most `width` at once;
+    // 1 renders them one by one, the plain reference the lanes must match.
+    void setLaneWidth(int width) { laneWidth = width; }
     const SynthVoice& voice(int v) const { return voices[v]; }
 
 private:
@@ -134,6 +138,13 @@ private:
     int32_t startDueNotes(int32_t most);
     // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
     void renderStretch(float* outL, float* outR, int32_t frames);
+    // Voice v's envelope over its oscillator sum in `in`, then its sample into it, and
+    // its cutoff sweep into sweep; answers the first frame after which neither its
+    // synthesizer nor its sample sounds (frames while one does).
+    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep, int32_t frames);
+    // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
+    // frame at which the voice ended (frames while it goes on).
+    int32_t mixVoice(int v, int j, int32_t frames);
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
@@ -159,6 +170,14 @@ private:
     bool sampleOn[kVoiceCount] = {};
     int32_t active[kVoiceCount] = {};
     float busL[kStretch] = {}, busR[kStretch] = {};
+    // Each active voice's stretch, in the order of `active`: its synthesizer and
+    // sample, the cutoff sweep, the filtered sound, the frame from which it may end,
+    // and its filter as the stretch found it.
+    float voiceIn[kVoiceCount][kStretch] = {}, cutoffs[kVoiceCount][kStretch] = {};
+    float voiceOut[kVoiceCount][kStretch] = {};
+    int32_t endFrom[kVoiceCount] = {};
+    VoiceFilter filterBefore[kVoiceCount];
+    int laneWidth = FilterLanes::widest();
     int32_t activeCount = 0;
     bool acceptNotes = true;
     std::string sampleFiles[kSlotCount];

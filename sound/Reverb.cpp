@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include "sound/FloatGuard.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -26,15 +25,15 @@ int32_t capacityFor(int32_t length) {
 }  // namespace
 
 float Reverb::Comb::process(float input) {
-    const float y = flushDenormal(buffer[index]);
-    store = flushDenormal(y * damp2 + store * damp1);
-    buffer[index] = flushDenormal(input + store * feedback);
+    const float y = buffer[index];
+    store = y * damp2 + store * damp1;
+    buffer[index] = input + store * feedback;
     if (++index >= size) index = 0;
     return y;
 }
 
 float Reverb::Allpass::process(float input) {
-    const float b = flushDenormal(buffer[index]);
+    const float b = buffer[index];
     buffer[index] = input + b * feedback;
     if (++index >= size) index = 0;
     return b - input;
@@ -253,7 +252,7 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
             continue;
         }
         const float m = xL + xR;
-        lowpassState = flushDenormal((m + lowpassCoef * lowpassState) * lowpassGain);
+        lowpassState = (m + lowpassCoef * lowpassState) * lowpassGain;
 
         const float t = lowpassState + earlyFeedback * earlyOut;
         if (++earlyWrite >= kTapCapacity) earlyWrite = 0;
@@ -262,9 +261,9 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
         for (int k = 0; k < kTaps; ++k) {
             int32_t read = earlyWrite - (tapSizes[k] - 1);
             if (read < 0) read += kTapCapacity;
-            sum += flushDenormal(early[read]) * tapGain[k];
+            sum += early[read] * tapGain[k];
         }
-        earlyOut = flushDenormal(earlyMix * flushDenormal(sum));
+        earlyOut = earlyMix * sum;
 
         const float c = (m * earlyDry + earlyOut) * inputGain;
         float a = 0.0f, b = 0.0f;

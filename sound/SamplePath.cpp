@@ -1,12 +1,9 @@
 #include "sound/SamplePath.h"
 
-std::string_view sampleBaseName(std::string_view path) {
-    const size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
+#include "platform/BaseName.h"
 
 std::string fallbackSamplePath(std::string_view storedPath, std::string_view directory) {
-    const std::string_view base = sampleBaseName(storedPath);
+    const std::string_view base = baseName(storedPath);
     // Hosts differ in whether the directory ends with a separator.
     while (!directory.empty() && (directory.back() == '/' || directory.back() == '\\'))
         directory.remove_suffix(1);

@@ -6,8 +6,5 @@
 #include <string>
 #include <string_view>
 
-// The part after the last '/' or '\'.
-std::string_view sampleBaseName(std::string_view path);
-
 // "<directory>/sound/<base name>", or "" when there is no base name or no directory.
 std::string fallbackSamplePath(std::string_view storedPath, std::string_view directory);

@@ -37,3 +37,25 @@ float SamplePlayer::nextValue() {
     }
     return value;
 }
+
+int32_t SamplePlayer::addTo(float* out, int32_t count) {
+    if (!hasNext()) return 0;
+    const float* values = data->values();
+    double p = position;
+    int32_t n = 0;
+    while (n < count) {
+        const auto i = static_cast<int32_t>(p);
+        const auto f = static_cast<float>(p - i);
+        out[n++] += ((1.0f - f) * values[i] + f * values[i + 1]) * gain;
+        p += increment;
+        if (!(p >= 0.0 && p < frames)) {
+            playing = false;
+            counter = 0;
+            position = p;
+            return n;
+        }
+    }
+    counter += n;
+    position = p;
+    return n;
+}

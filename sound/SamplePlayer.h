@@ -24,6 +24,9 @@ public:
     bool hasNext() const { return data != nullptr && position >= 0.0 && position < frames; }
     // The value at the position, times the gain, then one step on. Only after hasNext.
     float nextValue();
+    // nextValue added into out while the sample plays, at most count times; answers
+    // how many values were added.
+    int32_t addTo(float* out, int32_t count);
 
     bool isPlaying() const { return playing; }
     // Output samples since the last start: the voice's age for stealing.

@@ -84,3 +84,17 @@ float SampleSet::nextValue() {
     if (--fadeLeft == 0) player.stop();
     return faded;
 }
+
+int32_t SampleSet::addTo(float* out, int32_t frames) {
+    int32_t played = 0;
+    if (current >= 0) {
+        if (fading) {
+            while (played < frames && players[current].hasNext()) out[played++] += nextValue();
+        } else {
+            played = players[current].addTo(out, frames);
+        }
+    }
+    // Once silent a set stays so: nextValue adds zeros and changes nothing.
+    if (isPlaying()) return frames;
+    return played > 0 ? played - 1 : 0;
+}

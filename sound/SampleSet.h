@@ -31,6 +31,9 @@ public:
     // Play counter of the chosen slot, 0 without one.
     int32_t age() const;
     float nextValue();
+    // nextValue over a stretch, added into out; answers the index of the frame after
+    // which the set was no longer playing (frames while it plays on).
+    int32_t addTo(float* out, int32_t frames);
 
 private:
     static bool isSlot(int slot) { return slot >= 0 && slot < kSlotCount; }

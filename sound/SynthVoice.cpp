@@ -1,5 +1,7 @@
 #include "sound/SynthVoice.h"
 
+#include <algorithm>
+
 SynthVoice::SynthVoice() {
     sampleRate = 0;
     setSampleRate(44100);
@@ -76,4 +78,44 @@ float SynthVoice::nextSample() {
         if (oscillator.amplitude >= 1e-6f) output += oscillator.next();
     output = step(output);
     return output;
+}
+
+int32_t SynthVoice::render(float* out, int32_t frames) {
+    Stretch stretch;
+    beginStretch(stretch);
+    sum(stretch, out, frames);
+    return endStretch(stretch, out, frames);
+}
+
+void SynthVoice::beginStretch(Stretch& stretch) {
+    stretch.count = 0;
+    if (isOff()) return;
+    for (WaveOscillator& oscillator : oscillators[band])
+        if (oscillator.amplitude >= 1e-6f) {
+            stretch.phases[stretch.count] = oscillator.phase;
+            stretch.oscillators[stretch.count++] = &oscillator;
+        }
+}
+
+void SynthVoice::sum(const Stretch& stretch, float* out, int32_t frames) {
+    WaveOscillator* const* bank = stretch.oscillators;
+    switch (stretch.count) {
+    case 1: WaveOscillator::sumInto<1>(bank, out, frames); break;
+    case 2: WaveOscillator::sumInto<2>(bank, out, frames); break;
+    case 3: WaveOscillator::sumInto<3>(bank, out, frames); break;
+    case 4: WaveOscillator::sumInto<4>(bank, out, frames); break;
+    default: std::fill_n(out, frames, 0.0f); break;
+    }
+}
+
+int32_t SynthVoice::endStretch(const Stretch& stretch, float* out, int32_t frames) {
+    const int32_t off = apply(out, frames);
+    // The oscillators stop with the envelope. Stealing may wake an ended voice with a
+    // fast release and no new start, so they must stand where the envelope ended.
+    if (off < frames - 1)
+        for (int k = 0; k < stretch.count; ++k) {
+            stretch.oscillators[k]->phase = stretch.phases[k];
+            stretch.oscillators[k]->advance(off + 1);
+        }
+    return off;
 }

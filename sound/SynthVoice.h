@@ -21,6 +21,21 @@ public:
     void start();
     void reset();
     float nextSample();
+    // nextSample over a stretch; answers the index of the frame after which the voice
+    // was off (frames while it sounds on).
+    int32_t render(float* out, int32_t frames);
+
+    // render in three steps, so that the middle one can run for several voices at
+    // once: the oscillators that sound and their phases at the stretch's start; their
+    // sum (0 plus each in turn) over the stretch; the envelope over that sum.
+    struct Stretch {
+        WaveOscillator* oscillators[Wavetables::kWaves];
+        double phases[Wavetables::kWaves];
+        int count = 0;
+    };
+    void beginStretch(Stretch& stretch);
+    static void sum(const Stretch& stretch, float* out, int32_t frames);
+    int32_t endStretch(const Stretch& stretch, float* out, int32_t frames);
 
     int getBand() const { return band; }
     float getLevelSum() const { return levelSum; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/FloatGuard.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -137,42 +136,73 @@ float VoiceFilter::getParameter(int index) const {
 void VoiceFilter::clear() { s1 = s2 = s3 = s4 = 0.0f; }
 
 float VoiceFilter::process(float x) {
-    if (x == 0.0f) {
-        ++zeroInputRun;
-    } else {
-        zeroInputRun = 0;
-        quietOutputRun = 0;
-        dirty = true;
-    }
-    if (zeroInputRun > 1000 && quietOutputRun > 1000) {
-        if (dirty) {
-            clear();
-            dirty = false;
-        }
-        return 0.0f;
-    }
-    // The second section is fed with the first one's state, not its output, and the
-    // output adds the scaled input to the second section's state: this wiring is
-    // the filter's sound (a shelf under its stop band), kept as it is.
-    x = flushDenormal(x);
-    const float t = x * g1;
-    const float y1 = t + s1;
-    const float oldS1 = s1;
-    s1 = flushDenormal(s2 - y1 * c11);
-    s2 = flushDenormal(-y1 * c12);
-
-    const float u = oldS1 * g2;
-    const float y2 = u + s3;
-    const float oldS3 = s3;
-    s3 = flushDenormal(s4 - y2 * c21);
-    s4 = flushDenormal(-y2 * c22);
-
-    if (gainRampLeft > 0) {
-        outGain += gainStep;
-        --gainRampLeft;
-    }
-    const float out = (t + oldS3) * (1.0f - mix) * outGain * wetShare + x * dryShare;
-    if (std::fabs(out) < 1e-4f) ++quietOutputRun;
-    else quietOutputRun = 0;
+    float out;
+    process(&x, &cutoffParam, &out, 1);
     return out;
+}
+
+void VoiceFilter::process(const float* in, const float* cutoffs, float* out, int32_t frames) {
+    float a1 = s1, a2 = s2, a3 = s3, a4 = s4;
+    float gain = outGain;
+    int32_t rampLeft = gainRampLeft;
+    int32_t zeroRun = zeroInputRun, quietRun = quietOutputRun;
+    bool stale = dirty;
+    // Copies, as out might alias the members for all the compiler knows.
+    float b1, d11, d12, b2, d21, d22, wet, share, dryGain, parameter;
+    const auto load = [&] {
+        b1 = g1, d11 = c11, d12 = c12, b2 = g2, d21 = c21, d22 = c22;
+        wet = 1.0f - mix, share = wetShare, dryGain = dryShare, parameter = cutoffParam;
+    };
+    load();
+    for (int32_t n = 0; n < frames; ++n) {
+        if (!(std::fabs(cutoffs[n] - parameter) < 0.002f)) {
+            setParameter(0, cutoffs[n]);
+            load();
+        }
+        const float x = in[n];
+        if (x == 0.0f) {
+            ++zeroRun;
+        } else {
+            zeroRun = 0;
+            quietRun = 0;
+            stale = true;
+        }
+        if (zeroRun > 1000 && quietRun > 1000) {
+            if (stale) {
+                a1 = a2 = a3 = a4 = 0.0f;
+                stale = false;
+            }
+            out[n] = 0.0f;
+            continue;
+        }
+        // The second section is fed with the first one's state, not its output, and the
+        // output adds the scaled input to the second section's state: this wiring is
+        // the filter's sound (a shelf under its stop band), kept as it is.
+        const float t = x * b1;
+        const float y1 = t + a1;
+        const float oldS1 = a1;
+        a1 = a2 - y1 * d11;
+        a2 = -y1 * d12;
+
+        const float u = oldS1 * b2;
+        const float y2 = u + a3;
+        const float oldS3 = a3;
+        a3 = a4 - y2 * d21;
+        a4 = -y2 * d22;
+
+        if (rampLeft > 0) {
+            gain += gainStep;
+            --rampLeft;
+        }
+        const float y = (t + oldS3) * wet * gain * share + x * dryGain;
+        if (std::fabs(y) < 1e-4f) ++quietRun;
+        else quietRun = 0;
+        out[n] = y;
+    }
+    s1 = a1, s2 = a2, s3 = a3, s4 = a4;
+    dirty = stale;
+    outGain = gain;
+    gainRampLeft = rampLeft;
+    zeroInputRun = zeroRun;
+    quietOutputRun = quietRun;
 }

@@ -15,6 +15,10 @@ public:
     void setParameter(int index, float value);
     float getParameter(int index) const;
     float process(float x);
+    // setParameter(0, cutoffs[n]) and process(in[n]) for every frame, the states in
+    // registers; the coefficients are recomputed only where the cutoff leaves its
+    // dead band.
+    void process(const float* in, const float* cutoffs, float* out, int32_t frames);
     void clear();
 
     int32_t getQuietOutputRun() const { return quietOutputRun; }
@@ -22,6 +26,9 @@ public:
     float getOutGain() const { return outGain; }
 
 private:
+    // Runs process in lanes, on this class's state.
+    friend class FilterLanes;
+
     void updateDamping();
     void updateCoefficients();
     void updateDryShare();

@@ -12,11 +12,38 @@ public:
     float amplitude = 1.0f;
 
     float next() {
-        const int32_t i = static_cast<int32_t>(phase);
-        const float frac = static_cast<float>(phase - i);
-        const float value = ((1.0f - frac) * table[i] + frac * table[i + 1]) * amplitude;
-        phase += increment;
-        if (phase >= length) phase -= length;
+        const float value = valueAt(phase);
+        phase = stepped(phase);
         return value;
+    }
+
+    // The sum of the K oscillators' next values (0 plus each in turn) into out for
+    // every frame. Run side by side on local copies, their phase chains overlap.
+    template <int K>
+    static void sumInto(WaveOscillator* const* bank, float* out, int32_t frames) {
+        WaveOscillator local[K];
+        for (int k = 0; k < K; ++k) local[k] = *bank[k];
+        for (int32_t n = 0; n < frames; ++n) {
+            float sum = 0.0f;
+            for (int k = 0; k < K; ++k) sum += local[k].next();
+            out[n] = sum;
+        }
+        for (int k = 0; k < K; ++k) bank[k]->phase = local[k].phase;
+    }
+
+    // The phase moved as `frames` calls of next would move it.
+    void advance(int32_t frames) {
+        for (int32_t n = 0; n < frames; ++n) phase = stepped(phase);
+    }
+
+private:
+    float valueAt(double p) const {
+        const int32_t i = static_cast<int32_t>(p);
+        const float frac = static_cast<float>(p - i);
+        return ((1.0f - frac) * table[i] + frac * table[i + 1]) * amplitude;
+    }
+    double stepped(double p) const {
+        p += increment;
+        return p >= length ? p - length : p;
     }
 };

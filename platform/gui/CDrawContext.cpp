@@ -21,10 +21,11 @@ void CDrawContext::fillRect(const CRect& rect) {
     cairo_fill(cr);
 }
 
-// Both standard fonts are DejaVu Sans, which every Debian desktop has, so text
-// looks the same on every machine.
-void CDrawContext::setFont(FontFace, int size, bool bold) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+// Both standard fonts are DejaVu faces, so text looks the same on every machine. The
+// big font (labels, captions, value displays) is the condensed cut: the labels' places
+// leave a narrow face's width.
+void CDrawContext::setFont(FontFace face, int size, bool bold) {
+    cairo_select_font_face(cr, face == FontFace::big ? "DejaVu Sans Condensed" : "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
 }

@@ -60,8 +60,11 @@ std::vector<std::string> CFileSelector::command(const std::string& program, cons
     std::vector<std::string> args{program};
     if (isKdialog(program)) {
         std::string filters;
-        for (const auto& type : request.types)
-            filters += type.name + " (*." + type.extension + ")\n";
+        for (const auto& type : request.types) {
+            std::string patterns;
+            for (const std::string& extension : type.extensions) patterns += (patterns.empty() ? "*." : " *.") + extension;
+            filters += type.name + " (" + patterns + ")\n";
+        }
         filters += "All files (*)";
         args.insert(args.end(), {request.save ? "--getsavefilename" : "--getopenfilename", "--title", request.title,
                                  request.initialPath.empty() ? "." : request.initialPath, filters});
@@ -71,9 +74,13 @@ std::vector<std::string> CFileSelector::command(const std::string& program, cons
     if (request.save) args.insert(args.end(), {"--save", "--confirm-overwrite"});
     args.push_back("--title=" + request.title);
     for (const auto& type : request.types) {
-        std::string lower = type.extension, upper = type.extension;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        args.push_back("--file-filter=" + type.name + " | *." + lower + " *." + upper);
+        std::string filter = "--file-filter=" + type.name + " |";
+        for (const std::string& extension : type.extensions) {
+            std::string upper = extension;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            filter += " *." + extension + " *." + upper;
+        }
+        args.push_back(filter);
     }
     args.push_back("--file-filter=All files | *");
     if (!request.initialPath.empty()) args.push_back("--filename=" + request.initialPath + "/");

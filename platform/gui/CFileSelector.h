@@ -15,8 +15,8 @@ namespace gui {
 
 struct FileSelectRequest {
     struct FileType {
-        std::string name;       // "WAV files"
-        std::string extension;  // "wav"
+        std::string name;                     // "Sample files"
+        std::vector<std::string> extensions;  // "wav", "flac", ...
     };
     std::string title;
     std::vector<FileType> types;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "PluginFixture.h"
@@ -88,4 +89,43 @@ TEST_F(Playback, ReportsThePlayedNotesThroughTheVendorCall) {
         }
     }
     EXPECT_EQ(plugin->vendorSpecific(PlayedNoteLog::kTakeCall, 10, nullptr), 0);
+}
+
+// Never resumed, every parameter first set to NaN or an infinity, blocks of one frame
+// and of 8192, and the rate changed between blocks: the outputs stay finite and sound.
+TEST_F(Playback, OddBlocksRateChangesAndBadValuesStayFinite) {
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (int32_t index = 0; index < plugin->effect()->numParams; ++index) plugin->setParameter(index, bad[index % 3]);
+    makeAudible(*plugin, 5);
+    const struct {
+        int32_t block;
+        int count;
+        double rate;
+    } steps[] = {{1, 3000, 44100.0}, {8192, 2, 44100.0}, {8192, 2, 96000.0}, {1, 3000, 96000.0},
+                 {37, 100, 8000.0}, {8192, 2, 48000.0}};
+    vst::VstTimeInfo& time = plugin->timeInfo();
+    time.tempo = 120.0;
+    time.timeSigNumerator = 4;
+    time.timeSigDenominator = 4;
+    std::vector<float> buffer(8 * 8192);
+    float* outputs[8];
+    double sound = 0.0;
+    for (const auto& step : steps) {
+        plugin->setSampleRate(static_cast<float>(step.rate));
+        time.sampleRate = step.rate;
+        for (int b = 0; b < step.count; ++b) {
+            time.flags = vst::kVstTransportPlaying | (time.samplePos == 0 ? vst::kVstTransportChanged : 0) |
+                         vst::kVstPpqPosValid | vst::kVstTempoValid | vst::kVstTimeSigValid;
+            for (int j = 0; j < 8; ++j) outputs[j] = buffer.data() + j * step.block;
+            plugin->processReplacing(nullptr, outputs, step.block);
+            for (int32_t n = 0; n < 8 * step.block; ++n) {
+                ASSERT_TRUE(std::isfinite(buffer[n])) << "block of " << step.block << " at " << step.rate << " Hz";
+                sound += static_cast<double>(buffer[n]) * buffer[n];
+            }
+            time.samplePos += step.block;
+            time.ppqPos = time.samplePos / time.sampleRate * time.tempo / 60.0;
+        }
+    }
+    EXPECT_GT(sound, 1.0);
 }

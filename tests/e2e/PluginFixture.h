@@ -1,29 +1,19 @@
-// Loads the built plug-in once per test program and makes a fresh instance per test.
+// A fresh instance of the built plug-in per test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "common/PluginLibraryTest.h"
 #include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
 
-class PluginTest : public ::testing::Test {
+class PluginTest : public PluginLibraryTest {
 protected:
     static constexpr int kNumParams = 563;
     static constexpr int kComposerBase = 307;
     static constexpr int kScaleBase = 387;
     static constexpr int kRhythmBase = 435;
-
-    static void SetUpTestSuite() {
-        std::string error;
-        library = host::PluginLibrary::load(BRUNAVEL_PLUGIN_PATH, &error).release();
-        ASSERT_NE(library, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete library;
-        library = nullptr;
-    }
 
     void SetUp() override {
         plugin = host::PluginInstance::create(*library);
@@ -31,6 +21,5 @@ protected:
         plugin->clearAutomation();
     }
 
-    static inline host::PluginLibrary* library = nullptr;
     std::unique_ptr<host::PluginInstance> plugin;
 };

@@ -101,9 +101,12 @@ TEST_F(Editor, RenderedWindowShowsFramesAndTitles) {
 TEST_F(Editor, GroupBuildersBindRowsToParameters) {
     for (int i = 0; i < 563; ++i) instrument.values[i] = (i % 10) / 10.0f;
     open();
+    // Appended after the groups the window is built from.
+    const int built = editor.getGroupCount();
+    ASSERT_EQ(built, InstrumentEditor::kGroupRoles);
     TitledPanel* synth = editor.panel(InstrumentEditor::synthesizer);
     const int pairs = editor.addRangePairs(8, synth, 3, 46, 17);
-    ASSERT_EQ(pairs, 0);
+    ASSERT_EQ(pairs, built);
     const auto& g = editor.group(pairs);
     EXPECT_EQ(g.firstTag, 3);
     EXPECT_EQ(g.count, 8);
@@ -139,7 +142,7 @@ TEST_F(Editor, GroupBuildersBindRowsToParameters) {
     editor.addDisplays(chorus, chorusGroup, false, 45, 25, "ms", false, 1);
     EXPECT_EQ(editor.lastDisplay()->getText(), " 2.50 ms");
     EXPECT_EQ(static_cast<RangeSlider*>(editor.group(chorusGroup).controls[0])->getDisplay(), nullptr);
-    EXPECT_EQ(editor.getGroupCount(), 3);
+    EXPECT_EQ(editor.getGroupCount(), built + 3);
 
     // A user move reaches the instrument as an automated change through the display.
     instrument.automated.clear();
@@ -154,7 +157,8 @@ TEST_F(Editor, GroupBuildersBindRowsToParameters) {
 
 TEST_F(Editor, GroupTableHoldsThirtyGroups) {
     open();
-    for (int i = 0; i < InstrumentEditor::kMaxGroups; ++i) EXPECT_EQ(editor.addSliders(1, nullptr, i, 0, 0, 1, false), i);
+    for (int i = editor.getGroupCount(); i < InstrumentEditor::kMaxGroups; ++i)
+        EXPECT_EQ(editor.addSliders(1, nullptr, i, 0, 0, 1, false), i);
     EXPECT_EQ(editor.addSliders(1, nullptr, 40, 0, 0, 1, false), -1);
     EXPECT_EQ(editor.addRangePairs(2, nullptr, 40, 0, 0), -1);
     editor.addDisplays(nullptr, 30, false, 10, 1, nullptr, true, -1);  // no such group: nothing
@@ -170,13 +174,13 @@ TEST_F(Editor, CloseTearsDownAndOpenRebuilds) {
     EXPECT_EQ(editor.bitmap(108), nullptr);
     EXPECT_EQ(editor.panel(InstrumentEditor::scale), nullptr);
     EXPECT_TRUE(editor.group(0).controls.empty());
-    EXPECT_EQ(editor.getGroupCount(), 1);  // kept until the next open
+    EXPECT_EQ(editor.getGroupCount(), InstrumentEditor::kGroupRoles + 1);  // kept until the next open
 
     open();
-    EXPECT_EQ(editor.getGroupCount(), 0);
+    EXPECT_EQ(editor.getGroupCount(), InstrumentEditor::kGroupRoles);
     EXPECT_EQ(frame().getNbViews(), 10);
     const int g = editor.addRangePairs(2, editor.panel(InstrumentEditor::panorama), 33, 59, 17);
-    EXPECT_EQ(g, 0);
+    EXPECT_EQ(g, InstrumentEditor::kGroupRoles);
     EXPECT_EQ(editor.group(g).controls[0]->getValue(), 0.25f);
     editor.close();
     editor.close();  // twice is harmless

@@ -23,7 +23,7 @@ namespace {
 struct Dialog : ::testing::Test {
     fs::path folder = fs::temp_directory_path() / ("gui-dialog-" + std::to_string(getpid()));
     fs::path sample;
-    FileSelectRequest request{"Sample for Instrument 1, Sampler 2", {{"WAVES", "wav"}}, "", 999};
+    FileSelectRequest request{"Sample for Instrument 1, Sampler 2", {{"WAVES", {"wav"}}}, "", 999};
 
     void SetUp() override {
         fs::create_directories(folder);
@@ -193,14 +193,14 @@ TEST_F(Dialog, NoDialogProgramMeansNoDialog) {
 }
 
 TEST(DialogCommand, ZenityAndKdialogArguments) {
-    const FileSelectRequest request{"Load", {{"WAVES", "wav"}}, "/home/me/samples", 999};
+    const FileSelectRequest request{"Load", {{"Sample files", {"wav", "flac"}}}, "/home/me/samples", 999};
     EXPECT_EQ(CFileSelector::command("/usr/bin/zenity", request),
               (std::vector<std::string>{"/usr/bin/zenity", "--file-selection", "--title=Load",
-                                        "--file-filter=WAVES | *.wav *.WAV", "--file-filter=All files | *",
-                                        "--filename=/home/me/samples/"}));
+                                        "--file-filter=Sample files | *.wav *.WAV *.flac *.FLAC",
+                                        "--file-filter=All files | *", "--filename=/home/me/samples/"}));
     EXPECT_EQ(CFileSelector::command("/usr/bin/kdialog", request),
               (std::vector<std::string>{"/usr/bin/kdialog", "--getopenfilename", "--title", "Load", "/home/me/samples",
-                                        "WAVES (*.wav)\nAll files (*)"}));
+                                        "Sample files (*.wav *.flac)\nAll files (*)"}));
 }
 
 }  // namespace

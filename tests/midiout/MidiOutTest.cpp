@@ -7,23 +7,12 @@
 #include <tuple>
 
 #include "MidiRig.h"
+#include "common/PluginLibraryTest.h"
 
 namespace midiout {
 namespace {
 
-class MidiOut : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        library = host::PluginLibrary::load(BRUNAVEL_PLUGIN_PATH, &error).release();
-        ASSERT_NE(library, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete library;
-        library = nullptr;
-    }
-    static inline host::PluginLibrary* library = nullptr;
-};
+using MidiOut = PluginLibraryTest;
 
 using Note = std::tuple<int64_t, int, int, int64_t>;  // start, channel, key, length
 

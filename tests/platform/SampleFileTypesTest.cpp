@@ -1,5 +1,5 @@
-// The extensions the editor's dialog and drop will offer: one list, matched in
-// any letter case, and every one of them a kind libsndfile really reads.
+// The extensions the editor's dialog offers: every one of them a kind libsndfile
+// really reads.
 #include "platform/audio/SampleFileTypes.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,6 @@
 
 #include <set>
 #include <string>
-
-TEST(SampleFileTypes, NamesMatchByExtensionInAnyCase) {
-    for (const char* name : {"kick.wav", "/a/b/Pad.AIFF", "C:\\Samples\\loop.Flac", "x.ogg", "voice.opus", "y.mp3"})
-        EXPECT_TRUE(audio::isSampleFileName(name)) << name;
-    for (const char* name : {"kick", "notes.txt", "wav", "/folder.wav/file", "x.wav.bak", "", "."})
-        EXPECT_FALSE(audio::isSampleFileName(name)) << name;
-}
 
 TEST(SampleFileTypes, EveryExtensionIsOneLibsndfileKnows) {
     std::set<std::string> known = {"wave", "aif", "aifc", "ogg", "opus", "mp3"};  // other names of listed kinds

@@ -70,27 +70,11 @@ TEST_F(Instrument, InstrumentSwitchIsOnStrictlyAboveHalf) {
     }
 }
 
-TEST_F(Instrument, EditorHearsEveryChangeAndTheNoteRange) {
+TEST_F(Instrument, EditorIsToldTheNoteRange) {
     InstrumentEditor* editor = effect->getInstrumentEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->noteOffset(), -48);
     EXPECT_EQ(editor->noteCount(), 96);
-    effect->setParameter(0, 0.7f);
-    EXPECT_EQ(editor->lastParameterIndex(), 0);
-    EXPECT_EQ(editor->lastParameterValue(), 0.7f);
-    effect->setParameter(26, 0.2f);
-    // The outermost call's own value is the first the editor hears; nested ones follow.
-    EXPECT_EQ(editor->lastParameterIndex(), 26);
-    EXPECT_EQ(editor->lastParameterValue(), 0.5f);
-}
-
-TEST_F(Instrument, EditorHearsThePhraseBarAsPseudoParameter) {
-    InstrumentEditor* editor = effect->getInstrumentEditor();
-    effect->phraseBarPlayed(1, 3);
-    EXPECT_EQ(editor->lastParameterIndex(), 15000);
-    EXPECT_EQ(editor->lastParameterValue(), 1.0f + 3 * 0.0100001f);
-    effect->phraseBarPlayed(2, 0);
-    EXPECT_EQ(editor->lastParameterValue(), 2.0f);
 }
 
 TEST_F(Instrument, EditorShowsOnlyTheFirstMessage) {

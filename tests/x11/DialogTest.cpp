@@ -21,7 +21,7 @@ struct EditorDialog : ::testing::Test {
     TestEditor editor;
     fs::path folder = fs::temp_directory_path() / ("gui-editor-dialog-" + std::to_string(getpid()));
     fs::path sample;
-    gui::FileSelectRequest request{"Sample for Instrument 1, Sampler 1", {{"WAVES", "wav"}}, "", 999};
+    gui::FileSelectRequest request{"Sample for Instrument 1, Sampler 1", {{"WAVES", {"wav"}}}, "", 999};
 
     void SetUp() override {
         fs::create_directories(folder);

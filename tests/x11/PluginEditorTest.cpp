@@ -70,6 +70,13 @@ TEST_F(PluginEditor, OpensAChildOfTheHostWindowAndClosesIt) {
             plugin->dispatch(vst::effEditClose);
             EXPECT_EQ(children(*host), 0);
         }
+        // Opened twice without a close: still one window.
+        ASSERT_TRUE(open(host->id()));
+        ASSERT_TRUE(open(host->id()));
+        plugin->dispatch(vst::effEditIdle);
+        EXPECT_EQ(children(*host), 1);
+        plugin->dispatch(vst::effEditClose);
+        EXPECT_EQ(children(*host), 0);
         // The host destroys its window first, then closes the editor.
         ASSERT_TRUE(open(host->id()));
         host->destroy();
@@ -119,6 +126,9 @@ TEST(PreviewHost, RunsTheEditorWithATransportAndWritesScreenshots) {
     const std::string path = (std::filesystem::temp_directory_path() / "preview-shot.png").string();
     EXPECT_EQ(runTool({program, "--screenshot", path}), 0);
     EXPECT_TRUE(std::filesystem::exists(path));
+    const std::string preset = std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp";
+    EXPECT_EQ(runTool({program, "-p", preset, "--screenshot", path}), 0);
+    EXPECT_EQ(runTool({program, "-p", path, "--screenshot", path}), 2);  // a PNG is no preset
     std::filesystem::remove(path);
     EXPECT_EQ(runTool({program, "--seconds", "1"}), 2);  // no display: a message and status 2
     EXPECT_EQ(runTool({program, "--tempo", "fast"}), 2);

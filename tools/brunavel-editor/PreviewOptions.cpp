@@ -11,6 +11,7 @@ const char* const kPreviewUsage =
     "      --stop              keep the transport stopped\n"
     "      --seconds S         close after S seconds (default: when the window is closed)\n"
     "      --plugin FILE       the plug-in to load (default: brunavel.so next to this program)\n"
+    "  -p, --preset FILE       load a .fxp program or .fxb bank first\n"
     "      --screenshot FILE   render the editor into a PNG file without a display, and exit\n"
     "  -h, --help              this text\n";
 
@@ -48,6 +49,8 @@ std::optional<PreviewOptions> parsePreviewOptions(int argc, char** argv, std::st
                 *error = "--seconds needs a number of seconds";
                 return std::nullopt;
             }
+        } else if ((arg == "-p" || arg == "--preset") && hasValue) {
+            options.preset = argv[++i];
         } else if (arg == "--plugin" && hasValue) {
             options.plugin = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {

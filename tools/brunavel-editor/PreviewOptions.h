@@ -6,6 +6,7 @@
 
 struct PreviewOptions {
     std::string plugin;      // empty: brunavel.so next to the program
+    std::string preset;      // a .fxp program or .fxb bank to load first; empty: the plug-in's own
     double tempo = 120.0;
     bool playing = true;
     double seconds = 0.0;    // 0: until the window is closed

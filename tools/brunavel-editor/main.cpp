@@ -15,6 +15,7 @@
 #include "PreviewOptions.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/PresetFile.h"
 
 namespace {
 
@@ -56,6 +57,22 @@ void processBlock(host::PluginInstance& plugin, const PreviewOptions& options, u
     plugin.clearAutomation();
 }
 
+bool loadPreset(host::PluginInstance& plugin, const std::string& path) {
+    host::PresetFile preset;
+    std::string why;
+    if (!host::PresetFile::load(path, host::kBrunavelId, preset, why)) {
+        std::fprintf(stderr, "brunavel-editor: %s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
+    const bool program = preset.kind == host::PresetFile::Kind::Program;
+    if (preset.chunk.empty() || plugin.dispatch(vst::effSetChunk, program ? 1 : 0,
+                                                vst::VstIntPtr(preset.chunk.size()), preset.chunk.data()) == 0) {
+        std::fprintf(stderr, "brunavel-editor: %s: the plug-in refused the preset\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int run(const PreviewOptions& options) {
     std::string why;
     const std::string path = options.plugin.empty() ? defaultPlugin() : options.plugin;
@@ -70,6 +87,7 @@ int run(const PreviewOptions& options) {
         return 2;
     }
     plugin->open();
+    if (!options.preset.empty() && !loadPreset(*plugin, options.preset)) return 2;
     if (!options.screenshot.empty()) {
         const bool written = plugin->dispatch(vst::effVendorSpecific, kScreenshotCall, 0,
                                               const_cast<char*>(options.screenshot.c_str())) == 1;
