@@ -23,8 +23,9 @@ protected:
         engine.emplace(120.0, 4);
         std::string error;
         ASSERT_TRUE(engine->load(BRUNAVEL_PLUGIN_PATH, error)) << error;
-        ASSERT_TRUE(engine->loadPreset(std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp", error)) << error;
+        // Before the preset, whose loading composes.
         engine->setSeed(11);
+        ASSERT_TRUE(engine->loadPreset(std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp", error)) << error;
         engine->prepare(kRate, kBlock);
         for (int c = 0; c < kChannels; ++c) planes[size_t(c)] = channels[size_t(c)].data();
     }

@@ -12,7 +12,8 @@ constexpr gui::CColor kBarColor{34, 36, 41, 255};
 constexpr int kGap = 6;
 constexpr int kMargin = 4;
 
-const std::vector<gui::FileSelectRequest::FileType> kPresetTypes = {{"Programs", "fxp"}, {"Banks", "fxb"}};
+const std::vector<gui::FileSelectRequest::FileType> kPresetTypes = {
+    {"Presets", {"fxp", "fxb"}}, {"Programs", {"fxp"}}, {"Banks", {"fxb"}}};
 
 }  // namespace
 

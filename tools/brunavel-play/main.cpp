@@ -110,12 +110,16 @@ int main(int argc, char** argv) {
     PlayEngine engine(options.tempo, options.meter);
     PlayController controller(engine, folder + "/presets", options.record, options.stems);
     const std::string preset = options.preset.empty() ? folder + "/presets/ensemble.fxp" : options.preset;
-    if (!engine.load(options.plugin.empty() ? folder + "/brunavel.so" : options.plugin, error) ||
-        !controller.loadPreset(preset, error)) {
+    if (!engine.load(options.plugin.empty() ? folder + "/brunavel.so" : options.plugin, error)) {
         std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
         return kBadInput;
     }
+    // Seeded before the preset, whose loading composes: the same seed gives the same piece.
     if (options.seedGiven) controller.setSeed(options.seed);
+    if (!controller.loadPreset(preset, error)) {
+        std::fprintf(stderr, "brunavel-play: %s\n", error.c_str());
+        return kBadInput;
+    }
     MidiInput midi;
     if (!options.midiIn.empty()) {
         if (!midi.open(jackMidi, options.midiIn, error)) {
