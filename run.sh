@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libsndfile1-dev libcairo2-dev libxcb1-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool x11-utils)
+    libsndfile1-dev libcairo2-dev libxcb1-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool x11-utils
+    librtaudio-dev librtmidi-dev libjack-jackd2-dev jackd2)
 
 setup() {
     local missing=()

@@ -17,12 +17,13 @@ constexpr uint16_t kIeeeFloat = 3;
 constexpr uint16_t kExtensible = 0xFFFE;
 constexpr size_t kMaxFileSize = size_t(1) << 32;
 
-size_t bytesPerSample(WavFile::Format format) {
-    return format == WavFile::Format::Float32 ? 4 : format == WavFile::Format::Pcm24 ? 3 : 2;
+}  // namespace
+
+size_t WavFile::bytesPerSample(Format format) {
+    return format == Format::Float32 ? 4 : format == Format::Pcm24 ? 3 : 2;
 }
 
-// Header with the sizes that depend on the data length; `dataBytes` is patched at commit.
-std::vector<uint8_t> header(int channels, int rate, WavFile::Format format, uint64_t dataBytes) {
+std::vector<uint8_t> WavFile::header(int channels, int rate, Format format, uint64_t dataBytes) {
     const bool isFloat = format == WavFile::Format::Float32;
     const auto sampleBytes = uint16_t(bytesPerSample(format));
     const uint16_t blockAlign = uint16_t(channels * sampleBytes);
@@ -52,7 +53,23 @@ std::vector<uint8_t> header(int channels, int rate, WavFile::Format format, uint
     return std::move(w.bytes());
 }
 
-}  // namespace
+void WavFile::encode(const float* const* planar, size_t frames, int channels, Format format,
+                     std::vector<uint8_t>& out) {
+    const size_t sampleBytes = bytesPerSample(format);
+    size_t at = out.size();
+    out.resize(at + frames * size_t(channels) * sampleBytes);
+    for (size_t n = 0; n < frames; ++n) {
+        for (int c = 0; c < channels; ++c) {
+            const float x = planar[c][n];
+            uint32_t bits = 0;
+            if (format == Format::Float32)
+                std::memcpy(&bits, &x, 4);
+            else
+                bits = uint32_t(quantizeSample(x, int(sampleBytes * 8)));
+            for (size_t k = 0; k < sampleBytes; ++k) out[at++] = uint8_t(bits >> (8 * k));
+        }
+    }
+}
 
 bool WavFile::create(const std::string& path, int channels, int sampleRate, Format format, std::string& error) {
     if (channels < 1 || channels > 64 || sampleRate < 1) {
@@ -81,19 +98,8 @@ bool WavFile::write(const float* const* planar, size_t frames, std::string& erro
         error = "too long for a WAV file (4 GB)";
         return false;
     }
-    buffer_.resize(size_t(adding));
-    uint8_t* out = buffer_.data();
-    for (size_t n = 0; n < frames; ++n) {
-        for (int c = 0; c < channels_; ++c) {
-            const float x = planar[c][n];
-            uint32_t bits = 0;
-            if (format_ == Format::Float32)
-                std::memcpy(&bits, &x, 4);
-            else
-                bits = uint32_t(quantizeSample(x, int(sampleBytes * 8)));
-            for (size_t k = 0; k < sampleBytes; ++k) *out++ = uint8_t(bits >> (8 * k));
-        }
-    }
+    buffer_.clear();
+    encode(planar, frames, channels_, format_, buffer_);
     dataBytes_ += adding;
     return file_.write(buffer_.data(), buffer_.size(), error);
 }
@@ -104,7 +110,8 @@ bool WavFile::commit(std::string& error) {
     const auto patch = [&](size_t at) { return file_.writeAt(at, bytes.data() + at, 4, error); };
     const bool isFloat = format_ == Format::Float32;
     const uint8_t pad = 0;
-    return (!(dataBytes_ & 1) || file_.write(&pad, 1, error)) && patch(4) && (!isFloat || patch(46)) &&
+    return (!(dataBytes_ & 1) || file_.write(&pad, 1, error)) && patch(kRiffSizeOffset) &&
+           (!isFloat || patch(kFactFramesOffset)) &&
            patch(headerBytes_ - 4) && file_.commit(error);
 }
 

@@ -34,6 +34,17 @@ public:
     // Whether `frames` frames stay within the 4 GB that a WAV file can describe.
     static bool fits(int channels, Format format, uint64_t frames);
 
+    // The header for `dataBytes` bytes of samples. The sizes that grow with the
+    // data sit at kRiffSizeOffset, in its last four bytes (the data size) and, in
+    // a float file, at kFactFramesOffset (the frame count).
+    static std::vector<uint8_t> header(int channels, int sampleRate, Format format, uint64_t dataBytes);
+    static constexpr size_t kRiffSizeOffset = 4;
+    static constexpr size_t kFactFramesOffset = 46;
+    static size_t bytesPerSample(Format format);
+    // Appends `frames` frames of planar samples to `out` as the file stores them.
+    static void encode(const float* const* planar, size_t frames, int channels, Format format,
+                       std::vector<uint8_t>& out);
+
     static bool parse(const uint8_t* data, size_t size, Audio& out, std::string& error);
     static bool load(const std::string& path, Audio& out, std::string& error);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ bool isKdialog(const std::string& program) {
     return program.substr(slash == std::string::npos ? 0 : slash + 1) == "kdialog";
 }
 
+// A file name to save under: not a folder, in a folder that can be written to.
+bool isSavablePath(const std::string& path) {
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    struct stat info {};
+    if (folder == path || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return false;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(folder.c_str(), W_OK) == 0;
+}
+
 void sleepMilliseconds(long ms) {
     timespec pause{0, ms * 1000000L};
     nanosleep(&pause, nullptr);
@@ -57,11 +66,12 @@ std::vector<std::string> CFileSelector::command(const std::string& program, cons
             filters += type.name + " (" + patterns + ")\n";
         }
         filters += "All files (*)";
-        args.insert(args.end(), {"--getopenfilename", "--title", request.title,
+        args.insert(args.end(), {request.save ? "--getsavefilename" : "--getopenfilename", "--title", request.title,
                                  request.initialPath.empty() ? "." : request.initialPath, filters});
         return args;
     }
     args.push_back("--file-selection");
+    if (request.save) args.insert(args.end(), {"--save", "--confirm-overwrite"});
     args.push_back("--title=" + request.title);
     for (const auto& type : request.types) {
         std::string filter = "--file-filter=" + type.name + " |";
@@ -134,6 +144,7 @@ bool CFileSelector::run(const FileSelectRequest& request) {
     output = pipeEnds[0];
     chosen.clear();
     maxLength = request.maxPathLength;
+    saving = request.save;
     overflow = false;
     return true;
 }
@@ -167,7 +178,7 @@ std::optional<std::string> CFileSelector::finish(int status) {
     if (!path.empty() && path.back() == '\n') path.pop_back();
     if (path.empty() || path.front() != '/' || path.size() > maxLength) return std::nullopt;
     if (path.find('\n') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
-    if (!isReadableFile(path)) return std::nullopt;
+    if (saving ? !isSavablePath(path) : !isReadableFile(path)) return std::nullopt;
     return path;
 }
 

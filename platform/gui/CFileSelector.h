@@ -1,4 +1,4 @@
-// A file-open dialog run as a separate program (zenity, else kdialog), so that no
+// A file-open or file-save dialog run as a separate program (zenity, else kdialog), so that no
 // GUI library is loaded into the host. It is started without a shell and polled:
 // the host's user-interface thread never waits for it. BRUNAVEL_FILE_DIALOG names
 // another program to run instead, with zenity's arguments (tests script it).
@@ -23,6 +23,9 @@ struct FileSelectRequest {
     std::string initialPath;  // a folder, or empty
     // A chosen path longer than this is refused, never cut.
     std::size_t maxPathLength = 999;
+    // A file to write: its folder must exist, the file need not (the dialog asks
+    // before replacing one).
+    bool save = false;
 };
 
 class CFileSelector {
@@ -55,6 +58,7 @@ private:
     std::string chosen;
     std::size_t maxLength = 0;
     bool overflow = false;
+    bool saving = false;
 };
 
 }  // namespace gui

@@ -76,6 +76,31 @@ TEST_F(Dialog, ChosenPathIsDeliveredWithTheArgumentsGiven) {
                    "--file-filter=WAVES | *.wav *.WAV\n--file-filter=All files | *\n");
 }
 
+// Saving: a new name in a folder that exists is delivered; a folder that does
+// not exist, or an existing folder as the name, is not.
+TEST_F(Dialog, SaveDialogDeliversANewFileInAnExistingFolder) {
+    request.save = true;
+    const std::string args = (folder / "args").string();
+    const struct {
+        std::string path;
+        bool delivered;
+    } cases[] = {
+        {(folder / "new take.fxp").string(), true},
+        {sample.string(), true},
+        {(folder / "missing" / "new.fxp").string(), false},
+        {folder.string() + "/", false},
+    };
+    for (const auto& c : cases) {
+        script("printf '%s\\n' \"$@\" > '" + args + "'\necho '" + c.path + "'");
+        CFileSelector selector;
+        ASSERT_TRUE(selector.run(request));
+        EXPECT_EQ(result(selector), c.delivered ? std::optional(c.path) : std::nullopt) << c.path;
+    }
+    std::ifstream in(args);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all.rfind("--file-selection\n--save\n--confirm-overwrite\n", 0), 0u) << all;
+}
+
 TEST_F(Dialog, TheDialogInheritsNoOtherDescriptors) {
     // A descriptor of the host's that is not close-on-exec.
     const int inherited = dup2(0, 200);

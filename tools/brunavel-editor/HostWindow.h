@@ -5,8 +5,10 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class HostWindow {
 public:
@@ -18,8 +20,17 @@ public:
 
     uint32_t id() const { return window; }
     xcb_connection_t* connection() const { return xcb; }
+    // A key pressed in the window or anything inside it: its keysym (a Latin-1
+    // character in lower case, 0x20 for space) and whether Control was held.
+    using KeyHandler = std::function<void(uint32_t keysym, bool control)>;
     // Drains the window's events; false once the user asked to close it.
-    bool pump();
+    bool pump(const KeyHandler& onKey = {});
+    // A window inside this one at (x, y), for an editor to open in; XCB_NONE when
+    // it could not be made. Later areas lie on top of earlier ones.
+    uint32_t addArea(int x, int y, int width, int height);
+    void removeArea(uint32_t area);
+    // What the window shows now, children included, as a PNG file.
+    bool writePng(const std::string& path, std::string& error);
     // Destroys the window now (the editor inside goes with it).
     void destroy();
     // Waits until the server has handled every request made so far.
@@ -27,8 +38,12 @@ public:
 
 private:
     HostWindow(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t deleteAtom);
+    uint32_t keysymOf(uint8_t keycode);
 
     xcb_connection_t* xcb;
     xcb_window_t window;
     xcb_atom_t deleteWindow;
+    std::vector<uint32_t> keysyms;  // the first keysym of each keycode from minKeycode
+    uint8_t minKeycode = 0;
+    uint8_t keysymsPerKeycode = 0;
 };
