@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
 
 namespace {
@@ -10,7 +11,17 @@ template <int W>
 struct Lanes {
     typedef float Floats __attribute__((vector_size(4 * W)));
     typedef int32_t Ints __attribute__((vector_size(4 * W)));
+    typedef int64_t Pairs __attribute__((vector_size(4 * W)));
 };
+
+// Whether any lane of a mask is set.
+template <int W>
+[[gnu::always_inline]] inline bool anyLane(typename Lanes<W>::Ints mask) {
+    const auto pairs = reinterpret_cast<typename Lanes<W>::Pairs>(mask);
+    int64_t any = 0;
+    for (int i = 0; i < W / 2; ++i) any |= pairs[i];
+    return any != 0;
+}
 
 }  // namespace
 
@@ -37,17 +48,18 @@ template <int W>
         loadCoefficients(l);
     }
     const Floats zero = {};
-    for (int32_t n = 0; n < frames; ++n) {
-        Floats cutoff, x;
-        for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
+    // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
+    // (References, as the lambda itself is not compiled for the wide unit.)
+    const auto step = [&](const Floats& cutoff, Floats& x) __attribute__((always_inline)) {
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
         const Floats moved = cutoff - parameter;
         const Ints inside = (moved < 0.002f) & (moved > -0.002f);
-        for (int l = 0; l < W; ++l)
-            if (!inside[l]) {
-                f[l]->setParameter(0, cutoff[l]);
-                loadCoefficients(l);
-            }
+        if (anyLane<W>(~inside))
+            for (int l = 0; l < W; ++l)
+                if (!inside[l]) {
+                    f[l]->setParameter(0, cutoff[l]);
+                    loadCoefficients(l);
+                }
         const Ints isZero = x == 0.0f;
         zeroRun = (zeroRun + 1) & isZero;
         quietRun &= isZero;
@@ -72,8 +84,22 @@ template <int W>
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
         const Ints quiet = (y < 1e-4f) & (y > -1e-4f);
         quietRun = idle ? quietRun : (quietRun + 1) & quiet;
-        const Floats result = idle ? zero : y;
-        for (int l = 0; l < used; ++l) out[l][n] = result[l];
+        x = idle ? zero : y;
+    };
+    int32_t n = 0;
+    // W frames at a time, moved in and out as whole registers.
+    for (; n + W <= frames; n += W) {
+        Floats x[W], cutoff[W];
+        laneTiles::load<W>(in, n, x);
+        laneTiles::load<W>(cutoffs, n, cutoff);
+        for (int k = 0; k < W; ++k) step(cutoff[k], x[k]);
+        laneTiles::store<W>(x, out, n, used);
+    }
+    for (; n < frames; ++n) {
+        Floats cutoff, x;
+        for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
+        step(cutoff, x);
+        for (int l = 0; l < used; ++l) out[l][n] = x[l];
     }
     for (int l = 0; l < used; ++l) {
         VoiceFilter& v = *f[l];
@@ -136,10 +162,10 @@ int FilterLanes::widest() { return kWidest; }
 void FilterLanes::process(int width, VoiceFilter* const* filters, const float* const* in, const float* const* cutoffs,
                           float* const* out, int count, int32_t frames) {
     switch (std::min(width, kWidest)) {
-    case 8: runAvx2(filters, in, cutoffs, out, count, frames); break;
-    case 4: runSse2(filters, in, cutoffs, out, count, frames); break;
-    default:
-        for (int v = 0; v < count; ++v) filters[v]->process(in[v], cutoffs[v], out[v], frames);
-        break;
+        case 8: runAvx2(filters, in, cutoffs, out, count, frames); break;
+        case 4: runSse2(filters, in, cutoffs, out, count, frames); break;
+        default:
+            for (int v = 0; v < count; ++v) filters[v]->process(in[v], cutoffs[v], out[v], frames);
+            break;
     }
 }
