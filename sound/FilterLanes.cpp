@@ -1,6 +1,7 @@
 #include "sound/FilterLanes.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
@@ -49,8 +50,10 @@ template <int W>
     }
     const Floats zero = {};
     // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
-    // (References, as the lambda itself is not compiled for the wide unit.)
-    const auto step = [&](const Floats& cutoff, Floats& x) __attribute__((always_inline)) {
+    // (References, as the lambda itself is not compiled for the wide unit.) `plain`:
+    // known that no lane is idle or ramping its gain, so those choices drop out.
+    const auto step = [&](auto plain, const Floats& cutoff, Floats& x) __attribute__((always_inline)) {
+        constexpr bool kPlain = decltype(plain)::value;
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
         const Floats moved = cutoff - parameter;
         const Ints inside = (moved < 0.002f) & (moved > -0.002f);
@@ -64,41 +67,61 @@ template <int W>
         zeroRun = (zeroRun + 1) & isZero;
         quietRun &= isZero;
         stale |= ~isZero;
-        const Ints idle = (zeroRun > 1000) & (quietRun > 1000);
-        const Ints clear = idle & stale;
-        a1 = clear ? zero : a1, a2 = clear ? zero : a2, a3 = clear ? zero : a3, a4 = clear ? zero : a4;
-        stale &= ~clear;
+        const Ints idle = kPlain ? Ints{} : (zeroRun > 1000) & (quietRun > 1000);
+        if constexpr (!kPlain) {
+            const Ints clear = idle & stale;
+            a1 = clear ? zero : a1, a2 = clear ? zero : a2, a3 = clear ? zero : a3, a4 = clear ? zero : a4;
+            stale &= ~clear;
+        }
 
         const Floats t = x * b1;
         const Floats y1 = t + a1;
         const Floats u = a1 * b2;
         const Floats y2 = u + a3;
         const Floats oldS3 = a3;
-        a1 = idle ? a1 : a2 - y1 * d11;
-        a2 = idle ? a2 : -y1 * d12;
-        a3 = idle ? a3 : a4 - y2 * d21;
-        a4 = idle ? a4 : -y2 * d22;
-        const Ints ramp = (rampLeft > 0) & ~idle;
-        gain = ramp ? gain + gainStep : gain;
-        rampLeft += ramp;
+        if constexpr (kPlain) {
+            a1 = a2 - y1 * d11;
+            a2 = -y1 * d12;
+            a3 = a4 - y2 * d21;
+            a4 = -y2 * d22;
+        } else {
+            a1 = idle ? a1 : a2 - y1 * d11;
+            a2 = idle ? a2 : -y1 * d12;
+            a3 = idle ? a3 : a4 - y2 * d21;
+            a4 = idle ? a4 : -y2 * d22;
+            const Ints ramp = (rampLeft > 0) & ~idle;
+            gain = ramp ? gain + gainStep : gain;
+            rampLeft += ramp;
+        }
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
         const Ints quiet = (y < 1e-4f) & (y > -1e-4f);
-        quietRun = idle ? quietRun : (quietRun + 1) & quiet;
-        x = idle ? zero : y;
+        if constexpr (kPlain) {
+            quietRun = (quietRun + 1) & quiet;
+            x = y;
+        } else {
+            quietRun = idle ? quietRun : (quietRun + 1) & quiet;
+            x = idle ? zero : y;
+        }
     };
+    const std::true_type plain;
+    const std::false_type full;
     int32_t n = 0;
     // W frames at a time, moved in and out as whole registers.
     for (; n + W <= frames; n += W) {
         Floats x[W], cutoff[W];
         laneTiles::load<W>(in, n, x);
         laneTiles::load<W>(cutoffs, n, cutoff);
-        for (int k = 0; k < W; ++k) step(cutoff[k], x[k]);
+        // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
+        if (anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0)))
+            for (int k = 0; k < W; ++k) step(full, cutoff[k], x[k]);
+        else
+            for (int k = 0; k < W; ++k) step(plain, cutoff[k], x[k]);
         laneTiles::store<W>(x, out, n, used);
     }
     for (; n < frames; ++n) {
         Floats cutoff, x;
         for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
-        step(cutoff, x);
+        step(full, cutoff, x);
         for (int l = 0; l < used; ++l) out[l][n] = x[l];
     }
     for (int l = 0; l < used; ++l) {
