@@ -1,7 +1,9 @@
 #include "sound/FilterLanes.h"
 
 #include <algorithm>
+#include <type_traits>
 
+#include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
 
 namespace {
@@ -10,7 +12,17 @@ template <int W>
 struct Lanes {
     typedef float Floats __attribute__((vector_size(4 * W)));
     typedef int32_t Ints __attribute__((vector_size(4 * W)));
+    typedef int64_t Pairs __attribute__((vector_size(4 * W)));
 };
+
+// Whether any lane of a mask is set.
+template <int W>
+[[gnu::always_inline]] inline bool anyLane(typename Lanes<W>::Ints mask) {
+    const auto pairs = reinterpret_cast<typename Lanes<W>::Pairs>(mask);
+    int64_t any = 0;
+    for (int i = 0; i < W / 2; ++i) any |= pairs[i];
+    return any != 0;
+}
 
 }  // namespace
 
@@ -37,43 +49,80 @@ template <int W>
         loadCoefficients(l);
     }
     const Floats zero = {};
-    for (int32_t n = 0; n < frames; ++n) {
-        Floats cutoff, x;
-        for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
+    // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
+    // (References, as the lambda itself is not compiled for the wide unit.) `plain`:
+    // known that no lane is idle or ramping its gain, so those choices drop out.
+    const auto step = [&](auto plain, const Floats& cutoff, Floats& x) __attribute__((always_inline)) {
+        constexpr bool kPlain = decltype(plain)::value;
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
         const Floats moved = cutoff - parameter;
         const Ints inside = (moved < 0.002f) & (moved > -0.002f);
-        for (int l = 0; l < W; ++l)
-            if (!inside[l]) {
-                f[l]->setParameter(0, cutoff[l]);
-                loadCoefficients(l);
-            }
+        if (anyLane<W>(~inside))
+            for (int l = 0; l < W; ++l)
+                if (!inside[l]) {
+                    f[l]->setParameter(0, cutoff[l]);
+                    loadCoefficients(l);
+                }
         const Ints isZero = x == 0.0f;
         zeroRun = (zeroRun + 1) & isZero;
         quietRun &= isZero;
         stale |= ~isZero;
-        const Ints idle = (zeroRun > 1000) & (quietRun > 1000);
-        const Ints clear = idle & stale;
-        a1 = clear ? zero : a1, a2 = clear ? zero : a2, a3 = clear ? zero : a3, a4 = clear ? zero : a4;
-        stale &= ~clear;
+        const Ints idle = kPlain ? Ints{} : (zeroRun > 1000) & (quietRun > 1000);
+        if constexpr (!kPlain) {
+            const Ints clear = idle & stale;
+            a1 = clear ? zero : a1, a2 = clear ? zero : a2, a3 = clear ? zero : a3, a4 = clear ? zero : a4;
+            stale &= ~clear;
+        }
 
         const Floats t = x * b1;
         const Floats y1 = t + a1;
         const Floats u = a1 * b2;
         const Floats y2 = u + a3;
         const Floats oldS3 = a3;
-        a1 = idle ? a1 : a2 - y1 * d11;
-        a2 = idle ? a2 : -y1 * d12;
-        a3 = idle ? a3 : a4 - y2 * d21;
-        a4 = idle ? a4 : -y2 * d22;
-        const Ints ramp = (rampLeft > 0) & ~idle;
-        gain = ramp ? gain + gainStep : gain;
-        rampLeft += ramp;
+        if constexpr (kPlain) {
+            a1 = a2 - y1 * d11;
+            a2 = -y1 * d12;
+            a3 = a4 - y2 * d21;
+            a4 = -y2 * d22;
+        } else {
+            a1 = idle ? a1 : a2 - y1 * d11;
+            a2 = idle ? a2 : -y1 * d12;
+            a3 = idle ? a3 : a4 - y2 * d21;
+            a4 = idle ? a4 : -y2 * d22;
+            const Ints ramp = (rampLeft > 0) & ~idle;
+            gain = ramp ? gain + gainStep : gain;
+            rampLeft += ramp;
+        }
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
         const Ints quiet = (y < 1e-4f) & (y > -1e-4f);
-        quietRun = idle ? quietRun : (quietRun + 1) & quiet;
-        const Floats result = idle ? zero : y;
-        for (int l = 0; l < used; ++l) out[l][n] = result[l];
+        if constexpr (kPlain) {
+            quietRun = (quietRun + 1) & quiet;
+            x = y;
+        } else {
+            quietRun = idle ? quietRun : (quietRun + 1) & quiet;
+            x = idle ? zero : y;
+        }
+    };
+    const std::true_type plain;
+    const std::false_type full;
+    int32_t n = 0;
+    // W frames at a time, moved in and out as whole registers.
+    for (; n + W <= frames; n += W) {
+        Floats x[W], cutoff[W];
+        laneTiles::load<W>(in, n, x);
+        laneTiles::load<W>(cutoffs, n, cutoff);
+        // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
+        if (anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0)))
+            for (int k = 0; k < W; ++k) step(full, cutoff[k], x[k]);
+        else
+            for (int k = 0; k < W; ++k) step(plain, cutoff[k], x[k]);
+        laneTiles::store<W>(x, out, n, used);
+    }
+    for (; n < frames; ++n) {
+        Floats cutoff, x;
+        for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
+        step(full, cutoff, x);
+        for (int l = 0; l < used; ++l) out[l][n] = x[l];
     }
     for (int l = 0; l < used; ++l) {
         VoiceFilter& v = *f[l];
@@ -136,10 +185,10 @@ int FilterLanes::widest() { return kWidest; }
 void FilterLanes::process(int width, VoiceFilter* const* filters, const float* const* in, const float* const* cutoffs,
                           float* const* out, int count, int32_t frames) {
     switch (std::min(width, kWidest)) {
-    case 8: runAvx2(filters, in, cutoffs, out, count, frames); break;
-    case 4: runSse2(filters, in, cutoffs, out, count, frames); break;
-    default:
-        for (int v = 0; v < count; ++v) filters[v]->process(in[v], cutoffs[v], out[v], frames);
-        break;
+        case 8: runAvx2(filters, in, cutoffs, out, count, frames); break;
+        case 4: runSse2(filters, in, cutoffs, out, count, frames); break;
+        default:
+            for (int v = 0; v < count; ++v) filters[v]->process(in[v], cutoffs[v], out[v], frames);
+            break;
     }
 }

@@ -330,6 +330,20 @@ int32_t InstrumentChannel::mixVoice(int v, int j, int32_t frames) {
     const float pan = voices[v].pan;
     const float* y = voiceOut[j];
     int32_t quiet = silentRun[v];
+    // While the quiet run so far and the whole stretch together stay short of the
+    // quiet frames, no frame here can end the voice: every frame goes to the bus, and
+    // the run goes on from the last loud frame.
+    if (quiet + frames < kQuietFrames) {
+        const float right = 1.0f - pan;
+        for (int32_t n = 0; n < frames; ++n) {
+            busL[n] += y[n] * pan;
+            busR[n] += y[n] * right;
+        }
+        int32_t loud = frames;
+        while (loud > 0 && std::fabs(y[loud - 1]) < 1e-5f) --loud;
+        silentRun[v] = loud == 0 ? quiet + frames : frames - loud;
+        return frames;
+    }
     for (int32_t n = 0; n < frames; ++n) {
         quiet = std::fabs(y[n]) < 1e-5f ? quiet + 1 : 0;
         if (quiet < kQuietFrames) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sound/FilterLanes.h"
+#include "sound/LaneTiles.h"
 
 namespace {
 
@@ -48,30 +49,41 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
         offset[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(off));
     }
     const __m256 one = _mm256_set1_ps(1.0f);
-    for (int32_t n = 0; n < frames; ++n) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int k = 0; k < most; ++k) {
-            __m128i index[2];
-            __m128 frac[2];
-            for (int h = 0; h < 2; ++h) {
-                index[h] = _mm256_cvttpd_epi32(phase[k][h]);
-                frac[h] = _mm256_cvtpd_ps(_mm256_sub_pd(phase[k][h], _mm256_cvtepi32_pd(index[h])));
-                const __m256d stepped = _mm256_add_pd(phase[k][h], increment[k][h]);
-                const __m256d wrap = _mm256_cmp_pd(stepped, length[k][h], _CMP_GE_OQ);
-                phase[k][h] = _mm256_blendv_pd(stepped, _mm256_sub_pd(stepped, length[k][h]), wrap);
+    // Eight frames at a time, stored as whole registers.
+    for (int32_t n = 0; n < frames; n += kLanes) {
+        const int span = std::min<int32_t>(kLanes, frames - n);
+        __m256 tile[kLanes];
+        for (int i = 0; i < span; ++i) {
+            __m256 sum = _mm256_setzero_ps();
+            for (int k = 0; k < most; ++k) {
+                __m128i index[2];
+                __m128 frac[2];
+                for (int h = 0; h < 2; ++h) {
+                    index[h] = _mm256_cvttpd_epi32(phase[k][h]);
+                    frac[h] = _mm256_cvtpd_ps(_mm256_sub_pd(phase[k][h], _mm256_cvtepi32_pd(index[h])));
+                    const __m256d stepped = _mm256_add_pd(phase[k][h], increment[k][h]);
+                    const __m256d wrap = _mm256_cmp_pd(stepped, length[k][h], _CMP_GE_OQ);
+                    phase[k][h] = _mm256_blendv_pd(stepped, _mm256_sub_pd(stepped, length[k][h]), wrap);
+                }
+                const __m256i at = _mm256_add_epi32(offset[k], _mm256_set_m128i(index[1], index[0]));
+                const __m256 f = _mm256_set_m128(frac[1], frac[0]);
+                const __m256 here = _mm256_i32gather_ps(base, at, 4);
+                const __m256 next = _mm256_i32gather_ps(base + 1, at, 4);
+                const __m256 value = _mm256_mul_ps(
+                    _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, f), here), _mm256_mul_ps(f, next)), amplitude[k]);
+                sum = _mm256_blendv_ps(sum, _mm256_add_ps(sum, value), sounds[k]);
             }
-            const __m256i at = _mm256_add_epi32(offset[k], _mm256_set_m128i(index[1], index[0]));
-            const __m256 f = _mm256_set_m128(frac[1], frac[0]);
-            const __m256 here = _mm256_i32gather_ps(base, at, 4);
-            const __m256 next = _mm256_i32gather_ps(base + 1, at, 4);
-            const __m256 value =
-                _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, f), here), _mm256_mul_ps(f, next)),
-                              amplitude[k]);
-            sum = _mm256_blendv_ps(sum, _mm256_add_ps(sum, value), sounds[k]);
+            tile[i] = sum;
         }
-        alignas(32) float lanes[kLanes];
-        _mm256_store_ps(lanes, sum);
-        for (int l = 0; l < used; ++l) out[l][n] = lanes[l];
+        if (span == kLanes) {
+            laneTiles::store<kLanes>(tile, out, n, used);
+            continue;
+        }
+        for (int i = 0; i < span; ++i) {
+            alignas(32) float lanes[kLanes];
+            _mm256_store_ps(lanes, tile[i]);
+            for (int l = 0; l < used; ++l) out[l][n + i] = lanes[l];
+        }
     }
     for (int k = 0; k < K; ++k) {
         alignas(32) double p[kLanes];

@@ -100,10 +100,12 @@ std::vector<int> widths() {
 }
 
 // Filters in states a channel seldom reaches, in a number that leaves lanes empty:
-// the gain ramp after a resonance change while sounding, idling on silent input,
-// cutoffs moving fast, slowly, to NaN and infinity.
+// the gain ramp after a resonance change while sounding, idling on silent input
+// (also after a whisper, whose output is quiet at once, so that idling begins inside
+// a run of frames the lanes take together), cutoffs moving fast, slowly, to NaN and
+// infinity.
 TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
-    constexpr int kVoices = 11;
+    constexpr int kVoices = 13;
     constexpr int32_t kFrames = 256;
     for (int width : widths()) {
         VoiceFilter plain[kVoices], lanes[kVoices];
@@ -111,12 +113,15 @@ TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
         for (int v = 0; v < kVoices; ++v) {
             plain[v].setParameter(2, 0.1f * v);
             plain[v].setParameter(3, v % 3 == 0 ? 0.0f : 0.3f);
-            for (int n = 0; n < 50; ++n) plain[v].process(std::sin(0.2f * n));
+            const bool whisper = v >= 11;
+            for (int n = 0; n < 50; ++n) plain[v].process(whisper ? 1e-20f : std::sin(0.2f * n));
             // While it sounds, a resonance change ramps the gain over 100 frames.
             plain[v].setParameter(1, 0.05f * v);
             lanes[v] = plain[v];
             for (int32_t n = 0; n < 6 * kFrames; ++n) {
-                in[v].push_back(v % 4 == 1 && n > 40 ? 0.0f : std::sin(0.01f * (v + 1) * n));
+                in[v].push_back(whisper ? (n < 20 ? 1e-20f : 0.0f)
+                                : v % 4 == 1 && n > 40 ? 0.0f
+                                                       : std::sin(0.01f * (v + 1) * n));
                 const float sweep = v % 4 == 2 ? n * 0.01f : 0.4f + n * 1e-4f;
                 cutoffs[v].push_back(v == 7 && n > 300 ? kNaN : v == 8 && n > 200 ? kInf : sweep);
             }

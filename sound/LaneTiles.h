@@ -1,0 +1,58 @@
+// Moving a tile of W frames of W voices between the voices' own rows in memory and
+// registers that each hold one frame of every voice (one voice per lane): a W x W
+// transpose in registers, so lane groups load and store whole registers. Written
+// with the compiler's generic shuffles, so the same code serves SSE2 and AVX2.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace laneTiles {
+
+template <class V>
+[[gnu::always_inline]] inline void transpose(V (&r)[4]) {
+    const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const V t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const V t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// In the halves of each register first (as AVX2 shuffles work), then across them.
+template <class V>
+[[gnu::always_inline]] inline void transpose(V (&r)[8]) {
+    V u[8], v[8];
+    for (int i = 0; i < 8; i += 2) {
+        u[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        u[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        v[i] = __builtin_shufflevector(u[i], u[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        v[i + 1] = __builtin_shufflevector(u[i], u[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        v[i + 2] = __builtin_shufflevector(u[i + 1], u[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        v[i + 3] = __builtin_shufflevector(u[i + 1], u[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shufflevector(v[i], v[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[i + 4] = __builtin_shufflevector(v[i], v[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// tile[k] = frame n + k of every row.
+template <int W, class V>
+[[gnu::always_inline]] inline void load(const float* const* rows, int32_t n, V (&tile)[W]) {
+    for (int l = 0; l < W; ++l) std::memcpy(&tile[l], rows[l] + n, sizeof(V));
+    transpose(tile);
+}
+
+// Frames n .. n + W - 1 of the first `used` rows from tile[k] = frame n + k.
+template <int W, class V>
+[[gnu::always_inline]] inline void store(V (&tile)[W], float* const* rows, int32_t n, int used) {
+    transpose(tile);
+    for (int l = 0; l < used; ++l) std::memcpy(rows[l] + n, &tile[l], sizeof(V));
+}
+
+}  // namespace laneTiles
