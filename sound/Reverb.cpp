@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "sound/SampleRate.h"
@@ -17,27 +18,13 @@ constexpr int32_t kStereoSpread = 23;
 constexpr int32_t kTapCapacity = 88200;
 constexpr float kSilence = 1e-5f;
 constexpr int32_t kQuietRun = 100;
+constexpr float kAllpassFeedback = 0.5f;
 
 int32_t capacityFor(int32_t length) {
     return static_cast<int32_t>(length * kMaxRate / kBaseRate) + 1;
 }
 
 }  // namespace
-
-float Reverb::Comb::process(float input) {
-    const float y = buffer[index];
-    store = y * damp2 + store * damp1;
-    buffer[index] = input + store * feedback;
-    if (++index >= size) index = 0;
-    return y;
-}
-
-float Reverb::Allpass::process(float input) {
-    const float b = buffer[index];
-    buffer[index] = input + b * feedback;
-    if (++index >= size) index = 0;
-    return b - input;
-}
 
 Reverb::Reverb() {
     size_t total = kTapCapacity;
@@ -48,8 +35,8 @@ Reverb::Reverb() {
     float* next = memory.data();
     auto take = [&next](int32_t length) { return std::exchange(next, next + capacityFor(length)); };
     for (int k = 0; k < kCombs; ++k) {
-        combL[k].buffer = take(kCombLengths[k]);
-        combR[k].buffer = take(kCombLengths[k] + kStereoSpread);
+        combL.buffer[k] = take(kCombLengths[k]);
+        combR.buffer[k] = take(kCombLengths[k] + kStereoSpread);
     }
     for (int k = 0; k < kAllpasses; ++k) {
         allpassL[k].buffer = take(kAllpassLengths[k]);
@@ -73,8 +60,8 @@ void Reverb::sizeLines() {
         return std::max<int32_t>(1, static_cast<int32_t>(length * rateScale));
     };
     for (int k = 0; k < kCombs; ++k) {
-        combL[k].size = scaled(kCombLengths[k]);
-        combR[k].size = scaled(kCombLengths[k] + kStereoSpread);
+        combL.size[k] = scaled(kCombLengths[k]);
+        combR.size[k] = scaled(kCombLengths[k] + kStereoSpread);
     }
     for (int k = 0; k < kAllpasses; ++k) {
         allpassL[k].size = scaled(kAllpassLengths[k]);
@@ -90,9 +77,9 @@ void Reverb::updateIdleAfter() {
     int32_t longest = 0;
     for (int32_t size : tapSizes) longest = std::max(longest, size);
     int32_t comb = 0;
-    for (const Comb& c : combR) comb = std::max(comb, c.size);
+    for (int32_t size : combR.size) comb = std::max(comb, size);
     int32_t spread = 0;
-    for (const Allpass& a : allpassR) spread += a.size;
+    for (const Line& a : allpassR) spread += a.size;
     idleAfter = kQuietRun + longest + comb + spread;
 }
 
@@ -117,13 +104,8 @@ float Reverb::scaledPole(float pole) const {
 void Reverb::update() {
     wet1 = (width + 1.0f) * 0.5f * wet;
     wet2 = (1.0f - width) * 0.5f * wet;
-    const float damp1 = scaledPole(damp);
-    for (Comb* combs : {combL, combR})
-        for (int k = 0; k < kCombs; ++k) {
-            combs[k].feedback = roomSize;
-            combs[k].damp1 = damp1;
-            combs[k].damp2 = 1.0f - damp1;
-        }
+    combDamp1 = scaledPole(damp);
+    combDamp2 = 1.0f - combDamp1;
     inputGain = 0.015f;
 }
 
@@ -220,8 +202,8 @@ float Reverb::getParameter(int index) const {
 
 void Reverb::mute() {
     std::fill(memory.begin(), memory.end(), 0.0f);
-    for (Comb* combs : {combL, combR})
-        for (int k = 0; k < kCombs; ++k) combs[k].store = 0.0f;
+    std::fill_n(combL.store, kCombs, 0.0f);
+    std::fill_n(combR.store, kCombs, 0.0f);
     lowpassState = 0.0f;
     earlyOut = 0.0f;
 }
@@ -238,48 +220,156 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
 
 }  // namespace
 
+void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
+                      float* combIn, float* earlyPart) {
+    float state = lowpassState, out = earlyOut;
+    int32_t write = earlyWrite;
+    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride) {
+        const float m = *inL + *inR;
+        state = (m + lowpassCoef * state) * lowpassGain;
+        const float t = state + earlyFeedback * out;
+        if (++write >= kTapCapacity) write = 0;
+        early[write] = t;
+        float sum = 0.0f;
+        for (int k = 0; k < kTaps; ++k) {
+            int32_t read = write - (tapSizes[k] - 1);
+            if (read < 0) read += kTapCapacity;
+            sum += early[read] * tapGain[k];
+        }
+        out = earlyMix * sum;
+        combIn[n] = (m * earlyDry + out) * inputGain;
+        earlyPart[n] = 0.2f * out;
+    }
+    lowpassState = state;
+    earlyOut = out;
+    earlyWrite = write;
+}
+
+namespace {
+
+typedef float Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+// Frames up to a line's wrap. A line shortened by a rate change may be left past
+// its end: one frame there, then it starts over.
+inline int32_t stretch(int32_t size, int32_t index) {
+    return std::max(1, size - index);
+}
+
+// Built in registers: lane by lane through memory would stall on every load.
+inline Lanes gather(float* const* lines, int32_t i) {
+    return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
+}
+
+}  // namespace
+
+// Each comb's one-pole damping chains its frames, so the combs go side by side
+// instead: sixteen independent chains in four registers. Between wraps every comb
+// reads and writes a straight stretch of its line.
+void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames) {
+    constexpr int kRegisters = 2 * kCombs / kLanes;
+    static_assert(sizeof(Lanes) * kRegisters == sizeof(combL.store) + sizeof(combR.store));
+    Lanes store[kRegisters];
+    std::memcpy(&store[0], combL.store, sizeof combL.store);
+    std::memcpy(&store[kRegisters / 2], combR.store, sizeof combR.store);
+    const float damp1 = combDamp1, damp2 = combDamp2, feedback = roomSize;
+    for (int32_t done = 0; done < frames;) {
+        int32_t run = frames - done;
+        float* lines[2 * kCombs];  // left combs, then right
+        for (int k = 0; k < kCombs; ++k) {
+            run = std::min({run, stretch(combL.size[k], combL.index[k]),
+                            stretch(combR.size[k], combR.index[k])});
+            lines[k] = combL.buffer[k] + combL.index[k];
+            lines[kCombs + k] = combR.buffer[k] + combR.index[k];
+        }
+        for (int32_t i = 0; i < run; ++i) {
+            const float x = input[done + i];
+            Lanes y[kRegisters];
+            for (int r = 0; r < kRegisters; ++r) {
+                y[r] = gather(lines + r * kLanes, i);
+                store[r] = y[r] * damp2 + store[r] * damp1;
+                const Lanes w = x + store[r] * feedback;
+                for (int k = 0; k < kLanes; ++k) lines[r * kLanes + k][i] = w[k];
+            }
+            // Summed comb by comb in order, as the tuning was heard.
+            float a = 0.0f, b = 0.0f;
+            for (int k = 0; k < kCombs; ++k) {
+                a += y[k / kLanes][k % kLanes];
+                b += y[(kCombs + k) / kLanes][k % kLanes];
+            }
+            sumL[done + i] = a;
+            sumR[done + i] = b;
+        }
+        for (CombBank* bank : {&combL, &combR})
+            for (int k = 0; k < kCombs; ++k)
+                if ((bank->index[k] += run) >= bank->size[k]) bank->index[k] = 0;
+        done += run;
+    }
+    std::memcpy(combL.store, &store[0], sizeof combL.store);
+    std::memcpy(combR.store, &store[kRegisters / 2], sizeof combR.store);
+}
+
+// An all-pass line is read before it is written at each place, and a stretch
+// between wraps is never longer than the line: the frames are independent.
+void Reverb::runAllpass(Line& line, float* signal, int32_t frames) {
+    for (int32_t done = 0; done < frames;) {
+        const int32_t run = std::min(frames - done, stretch(line.size, line.index));
+        float* __restrict buffer = line.buffer + line.index;
+        float* __restrict x = signal + done;
+        for (int32_t i = 0; i < run; ++i) {
+            const float b = buffer[i];
+            buffer[i] = x[i] + b * kAllpassFeedback;
+            x[i] = b - x[i];
+        }
+        if ((line.index += run) >= line.size) line.index = 0;
+        done += run;
+    }
+}
+
+// Up to kBlock frames in which the reverb does not fall idle.
+void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+                      int32_t stride) {
+    float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock];
+    runEarly(inL, inR, frames, stride, combIn, earlyPart);
+    runCombs(combIn, a, b, frames);
+    for (int k = 0; k < kAllpasses; ++k) {
+        runAllpass(allpassL[k], a, frames);
+        runAllpass(allpassR[k], b, frames);
+    }
+    int32_t quiet = silentRun;
+    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
+        const float xL = *inL, xR = *inR;
+        if (xL != 0.0f || xR != 0.0f) quiet = 0;
+        const float yL = earlyPart[n] + xL * dry + a[n] * wet1 + b[n] * wet2;
+        const float yR = earlyPart[n] + xR * dry + b[n] * wet1 + a[n] * wet2;
+        *outL = yL;
+        *outR = yR;
+        if (std::fabs(yL) < kSilence && std::fabs(yR) < kSilence) ++quiet;
+    }
+    silentRun = quiet;
+}
+
 void Reverb::process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                      int32_t stride) {
     if (silentRun >= idleAfter && allZero(inL, inR, frames, stride)) {
         for (int32_t n = 0; n < frames * stride; n += stride) outL[n] = outR[n] = 0.0f;
         return;
     }
-    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
-        const float xL = *inL, xR = *inR;
-        if (xL != 0.0f || xR != 0.0f) silentRun = 0;
+    for (int32_t n = 0; n < frames;) {
+        const int32_t at = n * stride;
         if (silentRun >= idleAfter) {
-            *outL = *outR = 0.0f;
-            continue;
+            // Idle: silent frames give zeros and leave the lines as they are.
+            if (inL[at] == 0.0f && inR[at] == 0.0f) {
+                outL[at] = outR[at] = 0.0f;
+                ++n;
+                continue;
+            }
+            silentRun = 0;
         }
-        const float m = xL + xR;
-        lowpassState = (m + lowpassCoef * lowpassState) * lowpassGain;
-
-        const float t = lowpassState + earlyFeedback * earlyOut;
-        if (++earlyWrite >= kTapCapacity) earlyWrite = 0;
-        early[earlyWrite] = t;
-        float sum = 0.0f;
-        for (int k = 0; k < kTaps; ++k) {
-            int32_t read = earlyWrite - (tapSizes[k] - 1);
-            if (read < 0) read += kTapCapacity;
-            sum += early[read] * tapGain[k];
-        }
-        earlyOut = earlyMix * sum;
-
-        const float c = (m * earlyDry + earlyOut) * inputGain;
-        float a = 0.0f, b = 0.0f;
-        for (int k = 0; k < kCombs; ++k) {
-            a += combL[k].process(c);
-            b += combR[k].process(c);
-        }
-        for (int k = 0; k < kAllpasses; ++k) {
-            a = allpassL[k].process(a);
-            b = allpassR[k].process(b);
-        }
-        const float early = 0.2f * earlyOut;
-        const float yL = early + xL * dry + a * wet1 + b * wet2;
-        const float yR = early + xR * dry + b * wet1 + a * wet2;
-        *outL = yL;
-        *outR = yR;
-        if (std::fabs(yL) < kSilence && std::fabs(yR) < kSilence) ++silentRun;
+        // silentRun grows by at most one a frame, so the reverb cannot fall idle
+        // before this many frames have passed.
+        const int32_t length = std::min({frames - n, idleAfter - silentRun, kBlock});
+        runBlock(inL + at, inR + at, outL + at, outR + at, length, stride);
+        n += length;
     }
 }

@@ -33,20 +33,26 @@ private:
         int32_t size = 1;
         int32_t index = 0;
     };
-    struct Comb : Line {
-        float store = 0.0f;
-        float feedback = 0.0f;
-        float damp1 = 0.0f;
-        float damp2 = 0.0f;
-        float process(float input);
-    };
-    struct Allpass : Line {
-        float feedback = 0.5f;
-        float process(float input);
-    };
-
     static constexpr int kCombs = 8;
     static constexpr int kAllpasses = 4;
+    // A side's combs, run side by side: one lane of a register per comb.
+    struct CombBank {
+        float* buffer[kCombs] = {};  // in `memory`
+        int32_t size[kCombs] = {};
+        int32_t index[kCombs] = {};
+        float store[kCombs] = {};
+    };
+    // Frames mixed at a time: the signal between stages waits in arrays this long.
+    static constexpr int32_t kBlock = 128;
+
+    // The mono comb input of up to kBlock frames (strided) into `combIn`; the early
+    // reflections' share of the output into `earlyPart`.
+    void runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
+                  float* combIn, float* earlyPart);
+    void runCombs(const float* input, float* sumL, float* sumR, int32_t frames);
+    static void runAllpass(Line& line, float* signal, int32_t frames);
+    void runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+                  int32_t stride);
 
     void update();
     void setLowpass(float k);
@@ -64,6 +70,7 @@ private:
     float inputGain = 0.015f;
     float roomSize = 0.0f;
     float damp = -1.0f;
+    float combDamp1 = 0.0f, combDamp2 = 1.0f;
     float wet = 0.0f, dry = 0.0f;
     float wet1 = 0.0f, wet2 = 0.0f;
     float width = 0.0f;
@@ -80,8 +87,8 @@ private:
     float tapGain[kTaps] = {};
     float* early = nullptr;  // kTapCapacity samples in `memory`
     int32_t earlyWrite = 0;
-    Comb combL[kCombs], combR[kCombs];
-    Allpass allpassL[kAllpasses], allpassR[kAllpasses];
+    CombBank combL, combR;
+    Line allpassL[kAllpasses], allpassR[kAllpasses];
     // Every line's samples in one block, sized for the highest rate.
     std::vector<float> memory;
     double rateScale = 1.0;  // rate / 44100

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -112,6 +115,55 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
     std::vector<float> more(1000, 0.0f), moreR(1000, 0.0f);
     reverb->process(more.data(), moreR.data(), more.data(), moreR.data(), 1000, 1);
     for (float x : more) EXPECT_EQ(x, 0.0f);
+}
+
+// The host's block size must not change a sample: bursts with gaps long enough for the
+// reverb to fall idle, run frame by frame and in the sizes hosts use, over interleaved
+// buffers in place, at two rates.
+TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
+    constexpr int32_t kFrames = 44100 * 4;
+    struct Case {
+        double rate;
+        std::vector<int32_t> sizes;  // repeated until all frames are done
+    };
+    const Case cases[] = {
+        {44100.0, {kFrames}}, {44100.0, {64}},          {44100.0, {333, 1, 4096, 127}},
+        {96000.0, {kFrames}}, {96000.0, {129, 2, 700}},
+    };
+    auto render = [](double rate, const std::vector<int32_t>& sizes) {
+        auto reverb = std::make_unique<Reverb>();
+        reverb->setSampleRate(rate);
+        const float settings[] = {0.0f, 0.6f, 0.3f, 0.5f, 0.8f, 0.6f};
+        for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
+        std::vector<float> frames(2 * kFrames, 0.0f);
+        uint32_t seed = 5;
+        for (int32_t n = 0; n < kFrames; ++n) {
+            if (n % 60000 >= 3000) continue;
+            for (int c = 0; c < 2; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                frames[2 * n + c] = static_cast<float>(seed >> 8) / 16777216.0f * 0.001f - 0.0005f;
+            }
+        }
+        for (int32_t done = 0, k = 0; done < kFrames; ++k) {
+            const int32_t count = std::min(sizes[k % sizes.size()], kFrames - done);
+            float* at = frames.data() + 2 * done;
+            reverb->process(at, at + 1, at, at + 1, count, 2);
+            done += count;
+        }
+        return frames;
+    };
+    for (double rate : {44100.0, 96000.0}) {
+        const std::vector<float> reference = render(rate, {1});
+        int32_t zeros = 0;
+        for (float x : reference) zeros += x == 0.0f;
+        ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << rate;
+        for (const Case& c : cases) {
+            if (c.rate != rate) continue;
+            const std::vector<float> split = render(c.rate, c.sizes);
+            ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
+                << "rate " << c.rate << ", first size " << c.sizes[0];
+        }
+    }
 }
 
 TEST(Reverb, BadValuesAndInputDoNotStayInTheState) {
