@@ -5,6 +5,7 @@
 #include "editor/BitmapButton.h"
 #include "editor/ButtonGroup.h"
 #include "editor/EditorFrame.h"
+#include "editor/EditorPictures.h"
 #include "editor/PanelLayouts.h"
 #include "editor/RangeSlider.h"
 #include "editor/TitledPanel.h"
@@ -21,13 +22,7 @@ constexpr gui::CColor kPlainBackground{28, 30, 36};
 constexpr int kBitmapIds[] = {108, 156, 132, 139, 142, 133, 134, 140, 131, 136, 154, 110, 111, 115, 116,
                               113, 114, 120, 150, 117, 119, 124, 125, 159, 147, 148, 146, 149, 153};
 
-constexpr int kSingleTrack = 110;
-constexpr int kSingleHandle = 111;
-constexpr int kLowTrack = 115;
-constexpr int kLowHandle = 116;
-constexpr int kHighTrack = 113;
-constexpr int kHighHandle = 114;
-constexpr int kDisplayPatch = 153;
+using namespace pictures;
 constexpr int kSingleSliderWidth = 90;
 constexpr int kSingleSliderHeight = 12;
 constexpr int kDisplayFontSize = 10;
@@ -297,7 +292,7 @@ void InstrumentEditor::addDisplays(gui::CViewContainer* container, int group, bo
 
 ValueLabel* InstrumentEditor::makeDisplay(gui::CViewContainer* parent, RangeSlider* slider, RangeSlider* partner,
                                           int width, float maximum, const char* unit, bool integer) {
-    ValueLabel* display = slider->createDisplay(partner, width, maximum, integer, unit, bitmap(kDisplayPatch),
+    ValueLabel* display = slider->createDisplay(partner, width, maximum, integer, unit, bitmap(kLabelPatch),
                                                 kValueTextColor, kDisplayFontSize);
     display->updateText();
     parent->addView(display);
@@ -411,7 +406,7 @@ void InstrumentEditor::buildLabels(Panel which) {
     TitledPanel* panel = panels[which];
     for (const panel_layouts::LabelLayout& l : panel_layouts::labels()) {
         if (l.panel == which)
-            panel->addView(new ValueLabel(l.rect, bitmap(kDisplayPatch), kValueTextColor, kNameFontSize, l.text));
+            panel->addView(new ValueLabel(l.rect, bitmap(kLabelPatch), kValueTextColor, kNameFontSize, l.text));
     }
     if (which != titleStrip) return;
     for (const panel_layouts::CaptionLayout& c : panel_layouts::captions())
@@ -421,7 +416,7 @@ void InstrumentEditor::buildLabels(Panel which) {
 void InstrumentEditor::buildNames() {
     for (const panel_layouts::NameLayout& n : panel_layouts::names()) {
         const int bottom = n.top + (n.pair ? pictureHeight(bitmap(kLowTrack)) + kPairNameDrop : kSingleSliderHeight);
-        panels[n.panel]->addView(new ValueLabel({4, n.top, n.sliderLeft, bottom}, bitmap(kDisplayPatch),
+        panels[n.panel]->addView(new ValueLabel({4, n.top, n.sliderLeft, bottom}, bitmap(kLabelPatch),
                                                 kValueTextColor, kNameFontSize, n.text));
     }
 }

@@ -6,6 +6,7 @@
 #include "editor/BitmapButton.h"
 #include "editor/ButtonGroup.h"
 #include "editor/EditorInstrument.h"
+#include "editor/EditorPictures.h"
 #include "editor/InstrumentEditor.h"
 #include "editor/RangeSlider.h"
 #include "editor/TitledPanel.h"
@@ -26,18 +27,7 @@ constexpr double kPitchTolerance = 1e-6;
 // The status of a slot whose file is loaded and usable.
 constexpr int kLoaded = 0;
 
-enum Picture {
-    kButtonOff = 117,
-    kButtonOn = 119,
-    kSingleTrack = 110,
-    kHandle = 111,
-    kFineTrack = 150,
-    kSemitoneOff = 147,
-    kSemitoneOn = 148,
-    kNameField = 146,
-    kShortField = 149,
-    kCaptionPatch = 153,
-};
+using namespace pictures;
 
 // A control's value as a slot or a button value; NaN and far values land outside 0 .. 3.
 int wholeValue(float v) { return v > -1.0f && v < 1000.0f ? static_cast<int>(v) : -1; }
@@ -69,11 +59,11 @@ void SamplerPanel::build(TitledPanel* target, const std::function<gui::CBitmap*(
 
         r.name = new ValueLabel(4, y0, picture(kNameField), color, kFontSize, "-");
         panel->addView(r.name);
-        panel->addView(new ValueLabel({133, y0, 148, y0 + 10}, picture(kCaptionPatch), color, kFontSize, "on"));
+        panel->addView(new ValueLabel({133, y0, 148, y0 + 10}, picture(kLabelPatch), color, kFontSize, "on"));
         r.on = new BitmapButton({148, y0, 161, y0 + 10}, listener, kOnTag, picture(kButtonOff), picture(kButtonOn),
                                 true, slot);
         panel->addView(r.on);
-        panel->addView(new ValueLabel({167, y0, 193, y0 + 10}, picture(kCaptionPatch), color, kFontSize, "load"));
+        panel->addView(new ValueLabel({167, y0, 193, y0 + 10}, picture(kLabelPatch), color, kFontSize, "load"));
         r.load = new BitmapButton({193, y0, 206, y0 + 10}, listener, kLoadTag, picture(kButtonOff),
                                   picture(kButtonOn), false, slot);
         panel->addView(r.load);
@@ -83,7 +73,7 @@ void SamplerPanel::build(TitledPanel* target, const std::function<gui::CBitmap*(
         r.semitones = new ButtonGroup(panel, kSemitoneButtons, listener, kSemitoneTag + k);
         r.semitones->createButtons(66, y0 + 16, 0, 0, picture(kSemitoneOff), picture(kSemitoneOn), true);
         r.semitones->selectValue(kUntransposed);
-        r.fine = new RangeSlider({142, y0 + 14, 194, y0 + 26}, listener, kFineTag + k, 142, 182, picture(kHandle),
+        r.fine = new RangeSlider({142, y0 + 14, 194, y0 + 26}, listener, kFineTag + k, 142, 182, picture(kSingleHandle),
                                  picture(kFineTrack));
         r.fine->setValue(1.0f);
         panel->addView(r.fine);
@@ -91,7 +81,7 @@ void SamplerPanel::build(TitledPanel* target, const std::function<gui::CBitmap*(
         r.gain = new ValueLabel(4, y0 + 28, picture(kShortField), color, kFontSize, "vol: ");
         panel->addView(r.gain);
         r.gainSlider = new RangeSlider({68, y0 + 28, 158, y0 + 40}, listener, kGainTag + k, 68, 146,
-                                       picture(kHandle), picture(kSingleTrack));
+                                       picture(kSingleHandle), picture(kSingleTrack));
         panel->addView(r.gainSlider);
     }
     showInstrument(instrument);
