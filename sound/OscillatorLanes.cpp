@@ -3,6 +3,8 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "sound/FilterLanes.h"
 #include "sound/LaneTiles.h"
@@ -10,14 +12,179 @@
 namespace {
 
 constexpr int kLanes = 8;
+constexpr int K = Wavetables::kWaves;
+
+template <int W>
+struct Lanes {
+    typedef float Floats __attribute__((vector_size(4 * W)));
+    typedef int32_t Ints __attribute__((vector_size(4 * W)));
+    // Half the lanes each, so that a register holds them.
+    typedef double Phases __attribute__((vector_size(4 * W)));
+    typedef int32_t HalfInts __attribute__((vector_size(2 * W)));
+    typedef float HalfFloats __attribute__((vector_size(2 * W)));
+};
+typedef float Quad __attribute__((vector_size(16)));
+
+// Frames n .. n + span - 1 of the first `used` rows from tile[i] = frame n + i.
+template <int W, class V>
+[[gnu::always_inline]] inline void storeFrames(V (&tile)[W], int span, float* const* out, int32_t n, int used) {
+    if (span == W) {
+        laneTiles::store<W>(tile, out, n, used);
+        return;
+    }
+    for (int i = 0; i < span; ++i) {
+        float lanes[W];
+        std::memcpy(lanes, &tile[i], sizeof lanes);
+        for (int l = 0; l < used; ++l) out[l][n + i] = lanes[l];
+    }
+}
+
+// Each four lanes of r[0..3] transposed as a 4 x 4 tile: lane 4g + j of r[k] goes to
+// lane 4g + k of r[j].
+template <class V>
+[[gnu::always_inline]] inline void transposeQuads(V (&r)[4]) {
+    if constexpr (sizeof(V) == 16) {
+        laneTiles::transpose(r);
+    } else {
+        const V t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const V t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        r[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        r[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        r[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        r[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+}
+
+// Four floats from each of W / 4 places, one place per four lanes.
+template <class V>
+[[gnu::always_inline]] inline void loadQuads(const float* const* at, int j, V& v) {
+    Quad q[sizeof(V) / 16];
+    for (size_t g = 0; g < sizeof(V) / 16; ++g) std::memcpy(&q[g], at[j + 4 * g], sizeof(Quad));
+    if constexpr (sizeof(V) == 16) v = q[0];
+    else v = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
+}
 
 }  // namespace
+
+bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one) {
+    if (stretch.count < 1) return false;
+    const Wavetables& tables = Wavetables::shared();
+    const WaveOscillator& first = *stretch.oscillators[0];
+    // The phase must stay inside the table: start in it and never step a whole cycle.
+    if (first.length != Wavetables::kLength || !(first.increment >= 0.0f) ||
+        !(first.increment < static_cast<float>(Wavetables::kLength)) || !(first.phase >= 0.0) ||
+        !(first.phase < Wavetables::kLength))
+        return false;
+    int band = -1, lastWave = -1;
+    std::fill_n(one.amplitude, K, 0.0f);
+    for (int k = 0; k < stretch.count; ++k) {
+        const WaveOscillator& o = *stretch.oscillators[k];
+        int b, wave;
+        // Summed in the order of the waves, as they sound.
+        if (!tables.locate(o.table, b, wave) || (k > 0 && b != band) || wave <= lastWave ||
+            o.length != first.length || std::bit_cast<uint64_t>(o.phase) != std::bit_cast<uint64_t>(first.phase) ||
+            std::bit_cast<uint32_t>(o.increment) != std::bit_cast<uint32_t>(first.increment))
+            return false;
+        band = b;
+        lastWave = wave;
+        one.amplitude[wave] = o.amplitude;
+    }
+    one.stretch = &stretch;
+    one.entries = tables.interleaved(band);
+    one.phase = first.phase;
+    one.increment = first.increment;
+    return true;
+}
+
+// One phase per lane; per frame each lane reads its band's four waves at the index
+// and the next one (a row of 2 * K floats), and the rows are transposed into one
+// register per wave. A wave that does not sound in a lane is added with amplitude 0:
+// the product is then +0 or -0, and adding either to a sum that starts at +0 (and so
+// can never be -0) leaves it as it is. The last group's empty lanes repeat its first
+// voice and are not kept.
+template <int W>
+[[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
+                                                              int32_t frames) {
+    using Floats = typename Lanes<W>::Floats;
+    using Ints = typename Lanes<W>::Ints;
+    using Phases = typename Lanes<W>::Phases;
+    using HalfInts = typename Lanes<W>::HalfInts;
+    using HalfFloats = typename Lanes<W>::HalfFloats;
+    constexpr int H = W / 2;
+    Phases phase[2], increment[2];
+    Floats amplitude[K];
+    const float* entries[W];
+    bool sounds[K] = {};
+    for (int l = 0; l < W; ++l) {
+        const OnePhase& v = voices[l < used ? l : 0];
+        phase[l / H][l % H] = v.phase;
+        increment[l / H][l % H] = v.increment;
+        entries[l] = v.entries;
+        for (int k = 0; k < K; ++k) {
+            amplitude[k][l] = v.amplitude[k];
+            sounds[k] = sounds[k] || v.amplitude[k] != 0.0f;
+        }
+    }
+    const Phases length = Phases{} + static_cast<double>(Wavetables::kLength);
+    const Floats one = Floats{} + 1.0f;
+    for (int32_t n = 0; n < frames; n += W) {
+        const int span = std::min<int32_t>(W, frames - n);
+        Floats tile[W];
+        for (int i = 0; i < span; ++i) {
+            HalfInts index[2];
+            HalfFloats fraction[2];
+            for (int h = 0; h < 2; ++h) {
+                index[h] = __builtin_convertvector(phase[h], HalfInts);
+                fraction[h] = __builtin_convertvector(phase[h] - __builtin_convertvector(index[h], Phases), HalfFloats);
+                const Phases stepped = phase[h] + increment[h];
+                phase[h] = stepped >= length ? stepped - length : stepped;
+            }
+            Floats frac;
+            Ints at;
+            if constexpr (W == 4) {
+                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
+                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3);
+            } else {
+                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
+                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            }
+            alignas(32) int32_t where[W];
+            std::memcpy(where, &at, sizeof where);
+            const float* row[W];
+            for (int l = 0; l < W; ++l) row[l] = entries[l] + K * where[l];
+            Floats here[K], next[K];
+            for (int j = 0; j < 4; ++j) loadQuads(row, j, here[j]);
+            for (int l = 0; l < W; ++l) row[l] += K;
+            for (int j = 0; j < 4; ++j) loadQuads(row, j, next[j]);
+            transposeQuads(here);
+            transposeQuads(next);
+            Floats sum = {};
+            for (int k = 0; k < K; ++k)
+                if (sounds[k]) sum += ((one - frac) * here[k] + frac * next[k]) * amplitude[k];
+            tile[i] = sum;
+        }
+        storeFrames<W>(tile, span, out, n, used);
+    }
+    for (int l = 0; l < used; ++l) {
+        const SynthVoice::Stretch& s = *voices[l].stretch;
+        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = phase[l / H][l % H];
+    }
+}
+
+void OscillatorLanes::runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
+    runShared<4>(voices, out, used, frames);
+}
+
+void OscillatorLanes::runSharedAvx2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
+    runShared<8>(voices, out, used, frames);
+}
 
 // Oscillator k of every lane runs side by side; a lane without a k-th oscillator
 // reads the first table at phase 0 and keeps its sum.
 void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, float* const* out, int used,
                                int32_t frames) {
-    constexpr int K = Wavetables::kWaves;
     const float* const base = Wavetables::shared().table(0, 0);
     int most = 0;
     for (int l = 0; l < kLanes; ++l) most = std::max(most, stretches[l]->count);
@@ -75,15 +242,7 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
             }
             tile[i] = sum;
         }
-        if (span == kLanes) {
-            laneTiles::store<kLanes>(tile, out, n, used);
-            continue;
-        }
-        for (int i = 0; i < span; ++i) {
-            alignas(32) float lanes[kLanes];
-            _mm256_store_ps(lanes, tile[i]);
-            for (int l = 0; l < used; ++l) out[l][n + i] = lanes[l];
-        }
+        storeFrames<kLanes>(tile, span, out, n, used);
     }
     for (int k = 0; k < K; ++k) {
         alignas(32) double p[kLanes];
@@ -96,15 +255,44 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
 
 void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches, float* const* out, int count,
                           int32_t frames) {
-    if (std::min(width, FilterLanes::widest()) < kLanes) {
+    const int lanes = std::min(width, FilterLanes::widest());
+    if (lanes < 4) {
         for (int v = 0; v < count; ++v) SynthVoice::sum(*stretches[v], out[v], frames);
         return;
     }
-    // The last group's empty lanes repeat its first voice and are not kept.
-    for (int first = 0; first < count; first += kLanes) {
-        const int used = std::min(kLanes, count - first);
-        const SynthVoice::Stretch* group[kLanes];
-        for (int l = 0; l < kLanes; ++l) group[l] = stretches[l < used ? first + l : first];
-        runGroup(group, out + first, used, frames);
+    // Voices gather into groups of the lanes' width, those with one phase and the
+    // others apart; a full group runs at once, the last ones after the loop.
+    OnePhase one[kLanes];
+    float* oneOut[kLanes];
+    int ones = 0;
+    const SynthVoice::Stretch* other[kLanes];
+    float* otherOut[kLanes];
+    int others = 0;
+    const auto runOnes = [&] {
+        if (ones > 4) runSharedAvx2(one, oneOut, ones, frames);
+        else if (ones > 0) runSharedSse2(one, oneOut, ones, frames);
+        ones = 0;
+    };
+    for (int v = 0; v < count; ++v) {
+        if (stretches[v]->count == 0) {
+            std::fill_n(out[v], frames, 0.0f);
+        } else if (onePhase(*stretches[v], one[ones])) {
+            oneOut[ones] = out[v];
+            if (++ones == lanes) runOnes();
+        } else if (lanes < kLanes) {
+            SynthVoice::sum(*stretches[v], out[v], frames);
+        } else {
+            other[others] = stretches[v];
+            otherOut[others] = out[v];
+            if (++others == kLanes) {
+                runGroup(other, otherOut, kLanes, frames);
+                others = 0;
+            }
+        }
+    }
+    runOnes();
+    if (others > 0) {
+        for (int l = others; l < kLanes; ++l) other[l] = other[0];
+        runGroup(other, otherOut, others, frames);
     }
 }

@@ -1,8 +1,13 @@
-// The oscillator sums of eight voices' stretches at once, one voice per lane of an
-// AVX2 register, where the processor has AVX2; its table reads are gathers. (With
-// SSE2 alone, which has no gather, the lanes ran slower than voice by voice.) Each
-// lane adds its voice's sounding oscillators in the same order with the same
-// operations as SynthVoice::sum, so the sums and phases match bit for bit.
+// The oscillator sums of several voices' stretches at once, one voice per lane of a
+// SIMD register. Each lane adds its voice's sounding oscillators in the same order
+// with the same operations as SynthVoice::sum, so the sums and phases match bit for
+// bit.
+//
+// A voice's sounding oscillators are tuned alike and start together, so within a
+// note they share one phase. Such voices run with one phase per lane and read all
+// four waves at once from the interleaved tables (4 lanes with SSE2, 8 with AVX2);
+// any other voice runs as before: in AVX2 lanes whose table reads are gathers, or,
+// with SSE2 alone (no gather), voice by voice.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +16,28 @@
 
 class OscillatorLanes {
 public:
-    // SynthVoice::sum for count voices into out (one pointer per voice), eight at
-    // a time where width is 8 or more and the processor has AVX2, else one by one.
+    // SynthVoice::sum for count voices into out (one pointer per voice), in lanes
+    // where width is 4 or more, voice by voice where it is 1.
     static void sum(int width, const SynthVoice::Stretch* const* stretches, float* const* out, int count,
                     int32_t frames);
 
 private:
+    // A voice whose sounding oscillators share one phase, increment and band.
+    struct OnePhase {
+        const SynthVoice::Stretch* stretch;
+        const float* entries;  // the band's interleaved tables
+        double phase;
+        double increment;
+        float amplitude[Wavetables::kWaves];  // 0 for a wave that does not sound
+    };
+    // Fills one and answers true if the stretch's oscillators can run as one.
+    static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
+
+    template <int W>
+    static void runShared(const OnePhase* voices, float* const* out, int used, int32_t frames);
+    static void runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames);
+    [[gnu::target("avx2")]] static void runSharedAvx2(const OnePhase* voices, float* const* out, int used,
+                                                      int32_t frames);
     [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
                                                  int used, int32_t frames);
 };

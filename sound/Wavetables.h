@@ -23,8 +23,15 @@ public:
 
     // kLength entries plus a copy of entry 0, so interpolation never wraps.
     const float* table(int band, int wave) const { return data[band][wave]; }
+    // The same band's four tables interleaved: entry i (kWaves floats from
+    // kWaves * i) holds every wave at i, so one read of 2 * kWaves floats gives
+    // all four waves at i and at i + 1. kLength + 1 entries.
+    const float* interleaved(int band) const { return mixed[band][0]; }
+    // The band and wave of a table of this set; false for any other pointer.
+    bool locate(const float* table, int& band, int& wave) const;
 
 private:
     Wavetables();
     float data[kBands][kWaves][kLength + 1];
+    alignas(32) float mixed[kBands][kLength + 1][kWaves];
 };
