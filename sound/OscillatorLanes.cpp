@@ -66,6 +66,28 @@ template <class V>
     else v = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+// The J-th value of each four lanes in all four of them.
+template <int J, class V>
+[[gnu::always_inline]] inline void spreadQuads(const V& x, V& out) {
+    if constexpr (sizeof(V) == 16) out = __builtin_shufflevector(x, x, J, J, J, J);
+    else out = __builtin_shufflevector(x, x, J, J, J, J, J + 4, J + 4, J + 4, J + 4);
+}
+
+// Voice J's (and J + 4's) four waves interpolated between the table entries at and
+// after its index, and scaled.
+template <int J, class V>
+[[gnu::always_inline]] inline void interpolateQuads(const float* const* row, const V& frac, const V (&amplitude)[4],
+                                                    V (&value)[4]) {
+    const V one = V{} + 1.0f;
+    V here, next, f;
+    loadQuads(row, J, here);
+    const float* after[sizeof(V) / 4];
+    for (size_t l = 0; l < sizeof(V) / 4; ++l) after[l] = row[l] + 4;
+    loadQuads(after, J, next);
+    spreadQuads<J>(frac, f);
+    value[J] = ((one - f) * here + f * next) * amplitude[J];
+}
+
 }  // namespace
 
 bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one) {
@@ -114,21 +136,17 @@ template <int W>
     using HalfFloats = typename Lanes<W>::HalfFloats;
     constexpr int H = W / 2;
     Phases phase[2], increment[2];
-    Floats amplitude[K];
-    const float* entries[W];
-    bool sounds[K] = {};
+    Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
+    Ints band;  // where each lane's band starts in the interleaved tables
+    const float* const base = Wavetables::shared().interleaved(0);
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
         increment[l / H][l % H] = v.increment;
-        entries[l] = v.entries;
-        for (int k = 0; k < K; ++k) {
-            amplitude[k][l] = v.amplitude[k];
-            sounds[k] = sounds[k] || v.amplitude[k] != 0.0f;
-        }
+        band[l] = static_cast<int32_t>(v.entries - base);
+        for (int k = 0; k < K; ++k) amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
     }
     const Phases length = Phases{} + static_cast<double>(Wavetables::kLength);
-    const Floats one = Floats{} + 1.0f;
     for (int32_t n = 0; n < frames; n += W) {
         const int span = std::min<int32_t>(W, frames - n);
         Floats tile[W];
@@ -150,19 +168,20 @@ template <int W>
                 frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
                 at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3, 4, 5, 6, 7);
             }
-            alignas(32) int32_t where[W];
-            std::memcpy(where, &at, sizeof where);
+            Ints where = band + at * K;
+            // Read back from memory: taking the lanes out of the register one by one
+            // costs more.
+            asm("" : "+m"(where));
             const float* row[W];
-            for (int l = 0; l < W; ++l) row[l] = entries[l] + K * where[l];
-            Floats here[K], next[K];
-            for (int j = 0; j < 4; ++j) loadQuads(row, j, here[j]);
-            for (int l = 0; l < W; ++l) row[l] += K;
-            for (int j = 0; j < 4; ++j) loadQuads(row, j, next[j]);
-            transposeQuads(here);
-            transposeQuads(next);
+            for (int l = 0; l < W; ++l) row[l] = base + where[l];
+            Floats value[K];
+            interpolateQuads<0>(row, frac, amplitude, value);
+            interpolateQuads<1>(row, frac, amplitude, value);
+            interpolateQuads<2>(row, frac, amplitude, value);
+            interpolateQuads<3>(row, frac, amplitude, value);
+            transposeQuads(value);
             Floats sum = {};
-            for (int k = 0; k < K; ++k)
-                if (sounds[k]) sum += ((one - frac) * here[k] + frac * next[k]) * amplitude[k];
+            for (int k = 0; k < K; ++k) sum += value[k];
             tile[i] = sum;
         }
         storeFrames<W>(tile, span, out, n, used);
