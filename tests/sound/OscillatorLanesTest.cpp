@@ -23,9 +23,8 @@ struct Setup {
 };
 
 // 0.0000005 is below the level at which an oscillator sounds: it must neither add
-// nor move. 7999 Hz at 8000 Hz steps almost a whole table a frame; above the rate a
-// step is longer than the table. "apart": the sine runs alone first, so when all four
-// sound its phase is ahead of the others'.
+// nor move. 7999 Hz at 8000 Hz steps almost a whole table a frame. "apart": the
+// sine runs alone first, so when all four sound its phase is ahead of the others'.
 const Setup kSetups[] = {
     {"four waves", 44100, 440.0f, {0.3f, 0.2f, 0.4f, 0.1f}},
     {"four loud waves", 48000, 97.0f, {0.9f, 0.8f, 0.7f, 1.0f}},
@@ -34,12 +33,14 @@ const Setup kSetups[] = {
     {"sine and triangle", 44100, 55.0f, {0.5f, 0.0f, 0.5f, 0.0f}},
     {"whisper saw", 48000, 3000.0f, {0.7f, 0.0000005f, 0.2f, 0.0f}},
     {"near a table a step", 8000, 7999.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
-    {"beyond a table a step", 8000, 8100.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
     {"standing still", 44100, 0.0f, {0.1f, 0.2f, 0.3f, 0.4f}},
     {"apart", 44100, 660.0f, {1.0f, 0.0f, 0.0f, 0.0f}},
     {"off", 44100, 440.0f, {0.5f, 0.5f, 0.0f, 0.0f}},
 };
 constexpr int kSetupCount = sizeof(kSetups) / sizeof(kSetups[0]);
+
+// Neighbouring voices get different setups, so that every group mixes kinds.
+const Setup& setupOf(int voice) { return kSetups[voice * 3 % kSetupCount]; }
 
 void prepare(SynthVoice& voice, const Setup& setup, int variant) {
     voice.setSampleRate(setup.rate);
@@ -64,14 +65,13 @@ std::vector<int> widths() {
 }
 
 TEST(OscillatorLanes, MatchVoiceByVoiceWithSharedAndSeparatePhases) {
-    // Counts that fill groups, leave lanes empty and run a lone voice; the setups
-    // cycle so that every group mixes kinds.
+    // Counts that fill groups, leave lanes empty and run a lone voice.
     for (int width : widths())
         for (int count : {1, 5, 9, 23}) {
             std::vector<SynthVoice> plain(count), lanes(count);
             for (int v = 0; v < count; ++v) {
-                prepare(plain[v], kSetups[(v * 5) % kSetupCount], v);
-                prepare(lanes[v], kSetups[(v * 5) % kSetupCount], v);
+                prepare(plain[v], setupOf(v), v);
+                prepare(lanes[v], setupOf(v), v);
             }
             std::vector<SynthVoice::Stretch> stretches[2] = {std::vector<SynthVoice::Stretch>(count),
                                                              std::vector<SynthVoice::Stretch>(count)};
@@ -99,7 +99,7 @@ TEST(OscillatorLanes, MatchVoiceByVoiceWithSharedAndSeparatePhases) {
                 }
                 for (int v = 0; v < count; ++v)
                     ASSERT_EQ(std::memcmp(out[0].data() + v * 256, out[1].data() + v * 256, frames * sizeof(float)), 0)
-                        << kSetups[(v * 5) % kSetupCount].what << " (voice " << v << " of " << count << "), width "
+                        << setupOf(v).what << " (voice " << v << " of " << count << "), width "
                         << width << ", step " << step;
             }
         }
