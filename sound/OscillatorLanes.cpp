@@ -121,8 +121,9 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 }
 
 // One phase per lane; per frame each lane reads its band's four waves at the index
-// and the next one (a row of 2 * K floats), and the rows are transposed into one
-// register per wave. A wave that does not sound in a lane is added with amplitude 0:
+// and the next one (a row of 2 * K floats), interpolates and scales them while they
+// are still its row, and the rows are transposed into one register per wave, added
+// in wave order. A wave that does not sound in a lane is added with amplitude 0:
 // the product is then +0 or -0, and adding either to a sum that starts at +0 (and so
 // can never be -0) leaves it as it is. The last group's empty lanes repeat its first
 // voice and are not kept.
@@ -287,6 +288,7 @@ void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches
     const SynthVoice::Stretch* other[kLanes];
     float* otherOut[kLanes];
     int others = 0;
+    // A group of four or fewer takes the narrower lanes.
     const auto runOnes = [&] {
         if (ones > 4) runSharedAvx2(one, oneOut, ones, frames);
         else if (ones > 0) runSharedSse2(one, oneOut, ones, frames);

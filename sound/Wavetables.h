@@ -33,5 +33,6 @@ public:
 private:
     Wavetables();
     float data[kBands][kWaves][kLength + 1];
-    alignas(32) float mixed[kBands][kLength + 1][kWaves];
+    // Entries on 16-byte boundaries, so that no read of one crosses a cache line.
+    alignas(16) float mixed[kBands][kLength + 1][kWaves];
 };
