@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kSineSize = 1024;
 constexpr double kMaxDelaySeconds = 0.05;
+// Frames whose read positions are computed ahead in one go.
+constexpr int32_t kChunk = 64;
 
 struct SineTable {
     float sine[kSineSize];
@@ -23,6 +25,14 @@ struct SineTable {
 const SineTable& sineTable() {
     static const SineTable table;
     return table;
+}
+
+// Between two neighbouring line values; the last value's neighbour is the first.
+float readLine(const float* line, float pos, int32_t length) {
+    const int32_t i = static_cast<int32_t>(pos);
+    const float f = pos - i;
+    const int32_t j = i >= length - 1 ? 0 : i + 1;
+    return flushDenormal((1.0f - f) * line[i] + f * line[j]);
 }
 
 }  // namespace
@@ -81,49 +91,109 @@ void StereoChorus::clear() {
     std::fill(right.buffer.begin(), right.buffer.end(), 0.0f);
 }
 
-float StereoChorus::read(const Side& side) const {
-    const int32_t i = static_cast<int32_t>(side.readPos);
-    const float f = side.readPos - i;
-    const int32_t j = i >= bufferLength - 1 ? 0 : i + 1;
-    return flushDenormal((1.0f - f) * side.buffer[i] + f * side.buffer[j]);
-}
-
-void StereoChorus::advance(Side& side) {
-    side.lfoPhase += side.lfoStep;
-    if (side.lfoPhase > side.sweep) side.lfoPhase -= side.sweep;
-    const float x = side.lfoPhase * side.lfoScale;
-    const int32_t j = static_cast<int32_t>(x);
-    const float g = x - j;
-    const float lfo = (1.0f - g) * sine[j & (kSineSize - 1)] + g * sine[(j + 1) & (kSineSize - 1)];
-    float pos = writeIndex - side.sweep * lfo - 1.0f;
-    // At full depth the read position may lie a whole line behind the write position.
-    while (pos < 0.0f) pos += bufferLength;
-    while (pos >= bufferLength) pos -= bufferLength;
-    side.readPos = pos;
-}
-
-void StereoChorus::step() {
-    if (inL != 0.0f || inR != 0.0f) silentRun = 0;
-    outL = inL;
-    outR = inR;
-    inL = inR = 0.0f;
-    if (bypassed()) {
-        if (buffersDirty) {
-            clear();
-            buffersDirty = false;
-        }
-        return;
+// The frames from the first one on that bypass the chorus, up to the first that does
+// not: their inputs go to the outputs as they are. Answers how many.
+int32_t StereoChorus::passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    int32_t n = 0;
+    if (volume < 0.001f) {
+        n = frames;
+        bool heard = false;
+        for (int32_t k = 0; k < n; ++k) heard |= inL[k] != 0.0f || inR[k] != 0.0f;
+        if (heard) silentRun = 0;
+    } else if (silentRun > 4000) {
+        while (n < frames && inL[n] == 0.0f && inR[n] == 0.0f) ++n;
+        // The first sound after the silence wakes the chorus at its own frame.
+        if (n < frames) silentRun = 0;
     }
-    buffersDirty = true;
+    for (int32_t k = 0; k < n; ++k) {
+        outL[k] += inL[k];
+        outR[k] += inR[k];
+    }
+    if (n > 0 && buffersDirty) {
+        clear();
+        buffersDirty = false;
+    }
+    return n;
+}
 
-    const float dL = read(left);
-    const float dR = read(right);
-    left.buffer[writeIndex] = flushDenormal(outL + dL * left.feedback + dR * width);
-    right.buffer[writeIndex] = flushDenormal(outR + dR * right.feedback + dL * width);
-    outL -= dL * volume;
-    outR -= dR * volume;
-    if (++writeIndex >= bufferLength) writeIndex = 0;
-    advance(left);
-    advance(right);
-    if (outL == 0.0f && outR == 0.0f) ++silentRun;
+void StereoChorus::addTo(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    for (int32_t n = 0; n < frames;) {
+        n += passThrough(inL + n, inR + n, outL + n, outR + n, frames - n);
+        if (n == frames) break;
+        // The silent run grows by at most one a frame, so the next 4001 - silentRun
+        // frames cannot bypass.
+        const int32_t run = std::min(frames - n, 4001 - silentRun);
+        runActive(inL + n, inR + n, outL + n, outR + n, run);
+        n += run;
+    }
+}
+
+// positions[0] is the read position of the next frame, positions[k] the one of the
+// frame after that once the write index has moved on k times (at most kChunk). Only
+// the LFO phase is a chain from frame to frame; the rest is computed for all frames
+// side by side.
+void StereoChorus::sweepReadPositions(Side& side, int32_t frames, float* positions) const {
+    float phases[kChunk];
+    float phase = side.lfoPhase;
+    for (int32_t k = 0; k < frames; ++k) {
+        phase += side.lfoStep;
+        if (phase > side.sweep) phase -= side.sweep;
+        phases[k] = phase;
+    }
+    side.lfoPhase = phase;
+    positions[0] = side.readPos;
+    const float sweep = static_cast<float>(side.sweep);
+    const float scale = side.lfoScale;
+    const int32_t length = bufferLength;
+    const float lengthF = static_cast<float>(length);
+    for (int32_t k = 0; k < frames; ++k) {
+        const float x = phases[k] * scale;
+        const int32_t j = static_cast<int32_t>(x);
+        const float g = x - j;
+        const float lfo = (1.0f - g) * sine[j & (kSineSize - 1)] + g * sine[(j + 1) & (kSineSize - 1)];
+        const int32_t w = writeIndex + k + 1;
+        float pos = (w >= length ? w - length : w) - sweep * lfo - 1.0f;
+        // The LFO lies in 0..1 and the sweep is at most a line, so the position is at
+        // most a line and a frame behind and never a whole line ahead: two additions
+        // and one subtraction do what adding or subtracting lines until it fits would.
+        pos = pos < 0.0f ? pos + lengthF : pos;
+        pos = pos < 0.0f ? pos + lengthF : pos;
+        pos = pos >= lengthF ? pos - lengthF : pos;
+        positions[k + 1] = pos;
+    }
+    side.readPos = positions[frames];
+}
+
+// Frames that do not bypass, with the state in locals.
+void StereoChorus::runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    buffersDirty = true;
+    float* lineL = left.buffer.data();
+    float* lineR = right.buffer.data();
+    const int32_t length = bufferLength;
+    const float feedL = left.feedback, feedR = right.feedback, cross = width, gain = volume;
+    int32_t silent = silentRun;
+    int32_t w = writeIndex;
+    for (int32_t done = 0; done < frames; done += kChunk) {
+        const int32_t chunk = std::min(frames - done, kChunk);
+        float posL[kChunk + 1], posR[kChunk + 1];
+        sweepReadPositions(left, chunk, posL);
+        sweepReadPositions(right, chunk, posR);
+        for (int32_t k = 0; k < chunk; ++k) {
+            const int32_t n = done + k;
+            const float xL = inL[n], xR = inR[n];
+            if (xL != 0.0f || xR != 0.0f) silent = 0;
+            const float dL = readLine(lineL, posL[k], length);
+            const float dR = readLine(lineR, posR[k], length);
+            lineL[w] = flushDenormal(xL + dL * feedL + dR * cross);
+            lineR[w] = flushDenormal(xR + dR * feedR + dL * cross);
+            const float yL = xL - dL * gain;
+            const float yR = xR - dR * gain;
+            outL[n] += yL;
+            outR[n] += yR;
+            if (++w >= length) w = 0;
+            if (yL == 0.0f && yR == 0.0f) ++silent;
+        }
+        writeIndex = w;
+    }
+    silentRun = silent;
 }

@@ -17,13 +17,12 @@ public:
     // Indices 0..7; answers false for any other.
     bool setParameter(int index, float value);
     void clear();
-    void step();
-    // True while a step with zero inputs would leave everything as it is and output 0.
+    // Runs `frames` frames of the inputs through the chorus and adds its outputs to
+    // outL/outR, which must not overlap the inputs. Any split of the frames into calls
+    // gives the same outputs.
+    void addTo(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    // True while zero inputs would leave everything as it is and output 0.
     bool idle() const { return bypassed() && !buffersDirty; }
-
-    // The channel adds to the inputs during a sample, steps, then reads the outputs.
-    float inL = 0.0f, inR = 0.0f;
-    float outL = 0.0f, outR = 0.0f;
 
 private:
     struct Side {
@@ -41,8 +40,9 @@ private:
     bool bypassed() const { return volume < 0.001f || silentRun > 4000; }
     void setDepth(Side& side, float value);
     void setFreq(Side& side, float value);
-    float read(const Side& side) const;
-    void advance(Side& side);
+    int32_t passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    void runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    void sweepReadPositions(Side& side, int32_t frames, float* positions) const;
 
     const float* sine;  // the shared LFO table
     float volume = 0.0f;
