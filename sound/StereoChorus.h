@@ -21,6 +21,9 @@ public:
     // outL/outR, which must not overlap the inputs. Any split of the frames into calls
     // gives the same outputs.
     void addTo(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    // Frames side by side with AVX2 (where the processor has it; the default) or one by
+    // one, the plain way; the outputs are the same.
+    void setWide(bool on);
     // True while zero inputs would leave everything as it is and output 0.
     bool idle() const { return bypassed() && !buffersDirty; }
 
@@ -43,6 +46,7 @@ private:
     int32_t passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
     void runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
     void sweepReadPositions(Side& side, int32_t frames, float* positions) const;
+    float readPosition(const Side& side, float phase, int32_t w) const;
 
     const float* sine;  // the shared LFO table
     float volume = 0.0f;
@@ -53,4 +57,5 @@ private:
     Side left, right;
     int32_t silentRun = 0;
     bool buffersDirty = true;
+    bool wide;
 };

@@ -85,33 +85,34 @@ TEST(StereoChorus, FullDepthAndBadValuesStayInsideTheLines) {
 }
 
 // Bursts of noise with gaps long enough for the output to fall silent and the chorus to
-// bypass, a stretch at almost no volume, and lines swept over their whole length; every
-// split of the frames into calls gives the same outputs as frame by frame.
-TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplit) {
+// bypass, lone frames of sound in the gaps, a stretch at almost no volume, lines swept
+// over their whole length and short lines whose frames read what the ones just before
+// them wrote: any split of the frames into calls, frames side by side or one by one,
+// gives the same outputs as the plain way frame by frame.
+TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplitOrRunSideBySide) {
     constexpr int32_t kFrames = 90000;
     struct Change {
         int32_t at;
         int index;
         float value;
     };
-    // Deep and fast sweeps first, then short lines that drain quickly; volume almost 0
-    // for a while in between.
     const Change changes[] = {{0, 0, 0.8f},      {0, 1, 1.0f},      {0, 2, 1.0f},     {0, 3, 0.4f},
                               {0, 4, 0.7f},      {0, 5, 0.9f},      {0, 6, 0.3f},     {0, 7, 0.6f},
-                              {20000, 1, 0.01f}, {20000, 4, 0.02f}, {20000, 2, 0.3f}, {20000, 5, 0.2f},
-                              {52000, 0, 0.0005f}, {55555, 0, 0.8f}};
+                              {20000, 1, 0.05f}, {20000, 4, 0.01f}, {20000, 3, 0.0f},  {20000, 6, 0.2f},
+                              {20000, 7, 0.0f},  {52000, 0, 0.0005f}, {55555, 0, 0.8f}};
+    const int32_t lone[] = {41001, 41555, 42003, 43210, 80123};
     std::vector<float> inL(kFrames, 0.0f), inR(kFrames, 0.0f);
     uint32_t seed = 5;
     for (int32_t n = 0; n < kFrames; ++n) {
-        // Loud bursts with gaps of 14000 frames; one frame of sound alone in a gap.
-        if (n % 17000 >= 3000 && n != 80123) continue;
+        if (n % 17000 >= 3000 && std::find(std::begin(lone), std::end(lone), n) == std::end(lone)) continue;
         seed = seed * 1664525u + 1013904223u;
         inL[n] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
         inR[n] = n % 5 == 0 ? 0.0f : -inL[n];
     }
-    auto render = [&](double rate, const std::vector<int32_t>& sizes, int32_t* bypassedFrames) {
+    auto render = [&](double rate, const std::vector<int32_t>& sizes, bool wide, int32_t* idleCalls) {
         StereoChorus chorus;
         chorus.setSampleRate(rate);
+        chorus.setWide(wide);
         std::vector<float> out(2 * kFrames, 0.0f);
         size_t next = 0;
         for (int32_t done = 0, k = 0; done < kFrames; ++k) {
@@ -120,21 +121,22 @@ TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplit) {
             int32_t count = std::min(sizes[k % sizes.size()], kFrames - done);
             if (next < std::size(changes)) count = std::min(count, changes[next].at - done);
             chorus.addTo(&inL[done], &inR[done], &out[done], &out[kFrames + done], count);
-            if (bypassedFrames && chorus.idle()) ++*bypassedFrames;
+            if (idleCalls && chorus.idle()) ++*idleCalls;
             done += count;
         }
         return out;
     };
     const std::vector<int32_t> splits[] = {{kFrames}, {64}, {333, 1, 4096, 127}, {129, 2, 700}, {4001, 3}};
     for (double rate : {44100.0, 96000.0}) {
-        int32_t idleFrames = 0;
-        const std::vector<float> reference = render(rate, {1}, &idleFrames);
-        ASSERT_GT(idleFrames, 10000) << "the chorus never bypassed at " << rate;
-        for (const std::vector<int32_t>& sizes : splits) {
-            const std::vector<float> split = render(rate, sizes, nullptr);
-            ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
-                << "rate " << rate << ", first size " << sizes[0];
-        }
+        int32_t idleCalls = 0;
+        const std::vector<float> reference = render(rate, {1}, false, &idleCalls);
+        ASSERT_GT(idleCalls, 10000) << "the chorus never bypassed at " << rate;
+        for (bool wide : {false, true})
+            for (const std::vector<int32_t>& sizes : splits) {
+                const std::vector<float> split = render(rate, sizes, wide, nullptr);
+                ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
+                    << "rate " << rate << ", first size " << sizes[0] << (wide ? ", side by side" : "");
+            }
     }
 }
 
