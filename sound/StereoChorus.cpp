@@ -141,8 +141,8 @@ float StereoChorus::readPosition(const Side& side, float phase, int32_t w) const
     const float lfo = (1.0f - g) * sine[j & (kSineSize - 1)] + g * sine[(j + 1) & (kSineSize - 1)];
     float pos = w - side.sweep * lfo - 1.0f;
     // The LFO lies in 0..1 and the sweep is at most a line, so the position is at most a
-    // line and a frame behind and never a whole line ahead: two additions and one
-    // subtraction do what adding or subtracting lines until it fits would.
+    // line and a frame behind and never ahead: two additions do what adding lines until
+    // it fits would, and the subtraction takes back one that rounded up to a whole line.
     pos = pos < 0.0f ? pos + bufferLength : pos;
     pos = pos < 0.0f ? pos + bufferLength : pos;
     return pos >= bufferLength ? pos - bufferLength : pos;
