@@ -89,6 +89,7 @@ bool StereoChorus::setParameter(int index, float value) {
     return true;
 }
 
+// Eight lanes are the widest where the processor has AVX2.
 void StereoChorus::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
 
 void StereoChorus::clear() {
