@@ -103,9 +103,9 @@ int32_t StereoChorus::passThrough(const float* inL, const float* inR, float* out
     int32_t n = 0;
     if (volume < 0.001f) {
         n = frames;
-        bool heard = false;
-        for (int32_t k = 0; k < n; ++k) heard |= inL[k] != 0.0f || inR[k] != 0.0f;
-        if (heard) silentRun = 0;
+        int heard = 0;
+        for (int32_t k = 0; k < n; ++k) heard |= (inL[k] != 0.0f) | (inR[k] != 0.0f);
+        if (heard != 0) silentRun = 0;
     } else if (silentRun > 4000) {
         while (n < frames && inL[n] == 0.0f && inR[n] == 0.0f) ++n;
         // The first sound after the silence wakes the chorus at its own frame.
