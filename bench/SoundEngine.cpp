@@ -129,17 +129,15 @@ void BM_Chorus(benchmark::State& state) {
     const float settings[8] = {0.5f, 0.5f, 0.3f, 0.3f, 0.4f, 0.35f, 0.3f, 0.5f};
     for (int i = 0; i < 8; ++i) chorus.setParameter(i, settings[i]);
     Lcg random;
-    std::vector<float> noise(kFrames);
-    for (float& x : noise) x = random.next() - 0.5f;
-    float sum = 0;
+    std::vector<float> noiseL(kFrames), noiseR(kFrames), left(kFrames), right(kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        noiseL[n] = random.next() - 0.5f;
+        noiseR[n] = -noiseL[n];
+    }
     for (auto _ : state) {
-        for (float x : noise) {
-            chorus.inL += x;
-            chorus.inR -= x;
-            chorus.step();
-            sum += chorus.outL + chorus.outR;
-        }
-        benchmark::DoNotOptimize(sum);
+        chorus.addTo(noiseL.data(), noiseR.data(), left.data(), right.data(), kFrames);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
     }
     reportRealTime(state);
 }

@@ -301,13 +301,7 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     }
     // The chorus stays outside the scope: flushing changes the sample at which its
     // output first is exactly 0, and with that when it bypasses and stops its sweep.
-    for (int32_t n = 0; n < frames; ++n) {
-        chorus.inL += busL[n];
-        chorus.inR += busR[n];
-        chorus.step();
-        outL[n] += chorus.outL;
-        outR[n] += chorus.outR;
-    }
+    chorus.addTo(busL, busR, outL, outR, frames);
 }
 
 int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep,

@@ -220,25 +220,47 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
 
 }  // namespace
 
+// In runs shorter than the shortest tap (at least two frames long), no frame reads what
+// another frame of the run writes, so the six taps are read for all of the run's frames
+// side by side from what the line held before it; only the low-pass chains its frames.
+// A run also ends where a tap or the write would wrap.
 void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
                       float* combIn, float* earlyPart) {
+    const int32_t shortest = *std::min_element(tapSizes, tapSizes + kTaps);
     float state = lowpassState, out = earlyOut;
     int32_t write = earlyWrite;
-    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride) {
-        const float m = *inL + *inR;
-        state = (m + lowpassCoef * state) * lowpassGain;
-        const float t = state + earlyFeedback * out;
-        if (++write >= kTapCapacity) write = 0;
-        early[write] = t;
-        float sum = 0.0f;
+    for (int32_t done = 0; done < frames;) {
+        const int32_t first = write + 1 >= kTapCapacity ? 0 : write + 1;
+        int32_t run = std::min({frames - done, shortest - 1, kTapCapacity - first});
+        const float* tap[kTaps];
         for (int k = 0; k < kTaps; ++k) {
-            int32_t read = write - (tapSizes[k] - 1);
+            int32_t read = first - (tapSizes[k] - 1);
             if (read < 0) read += kTapCapacity;
-            sum += early[read] * tapGain[k];
+            run = std::min(run, kTapCapacity - read);
+            tap[k] = early + read;
         }
-        out = earlyMix * sum;
-        combIn[n] = (m * earlyDry + out) * inputGain;
-        earlyPart[n] = 0.2f * out;
+        // reflected[n + 1] is frame n's early output; reflected[0] the one before the run.
+        float mono[kBlock], lowpassed[kBlock], reflected[kBlock + 1];
+        for (int32_t n = 0; n < run; ++n) {
+            float sum = 0.0f;
+            for (int k = 0; k < kTaps; ++k) sum += tap[k][n] * tapGain[k];
+            reflected[n + 1] = earlyMix * sum;
+        }
+        reflected[0] = out;
+        for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
+            mono[n] = *inL + *inR;
+            state = (mono[n] + lowpassCoef * state) * lowpassGain;
+            lowpassed[n] = state;
+        }
+        float* line = early + first;
+        for (int32_t n = 0; n < run; ++n) {
+            line[n] = lowpassed[n] + earlyFeedback * reflected[n];
+            combIn[done + n] = (mono[n] * earlyDry + reflected[n + 1]) * inputGain;
+            earlyPart[done + n] = 0.2f * reflected[n + 1];
+        }
+        out = reflected[run];
+        write = first + run - 1;
+        done += run;
     }
     lowpassState = state;
     earlyOut = out;

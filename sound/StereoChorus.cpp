@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
+#include "sound/FilterLanes.h"
 #include "sound/FloatGuard.h"
 #include "sound/SampleRate.h"
 
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kSineSize = 1024;
 constexpr double kMaxDelaySeconds = 0.05;
+// Frames whose read positions are computed ahead in one go.
+constexpr int32_t kChunk = 64;
 
 struct SineTable {
     float sine[kSineSize];
@@ -25,9 +30,17 @@ const SineTable& sineTable() {
     return table;
 }
 
+// Between two neighbouring line values; the last value's neighbour is the first.
+float readLine(const float* line, float pos, int32_t length) {
+    const int32_t i = static_cast<int32_t>(pos);
+    const float f = pos - i;
+    const int32_t j = i >= length - 1 ? 0 : i + 1;
+    return flushDenormal((1.0f - f) * line[i] + f * line[j]);
+}
+
 }  // namespace
 
-StereoChorus::StereoChorus() : sine(sineTable().sine) {
+StereoChorus::StereoChorus() : sine(sineTable().sine), wide(FilterLanes::widest() >= 8) {
     const size_t capacity = static_cast<size_t>(kMaxRate * kMaxDelaySeconds) + 1;
     left.buffer.assign(capacity, 0.0f);
     right.buffer.assign(capacity, 0.0f);
@@ -76,54 +89,236 @@ bool StereoChorus::setParameter(int index, float value) {
     return true;
 }
 
+// Eight lanes are the widest where the processor has AVX2.
+void StereoChorus::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
+
 void StereoChorus::clear() {
     std::fill(left.buffer.begin(), left.buffer.end(), 0.0f);
     std::fill(right.buffer.begin(), right.buffer.end(), 0.0f);
 }
 
-float StereoChorus::read(const Side& side) const {
-    const int32_t i = static_cast<int32_t>(side.readPos);
-    const float f = side.readPos - i;
-    const int32_t j = i >= bufferLength - 1 ? 0 : i + 1;
-    return flushDenormal((1.0f - f) * side.buffer[i] + f * side.buffer[j]);
+// The frames from the first one on that bypass the chorus, up to the first that does
+// not: their inputs go to the outputs as they are. Answers how many.
+int32_t StereoChorus::passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    int32_t n = 0;
+    if (volume < 0.001f) {
+        n = frames;
+        int heard = 0;
+        for (int32_t k = 0; k < n; ++k) heard |= (inL[k] != 0.0f) | (inR[k] != 0.0f);
+        if (heard != 0) silentRun = 0;
+    } else if (silentRun > 4000) {
+        while (n < frames && inL[n] == 0.0f && inR[n] == 0.0f) ++n;
+        // The first sound after the silence wakes the chorus at its own frame.
+        if (n < frames) silentRun = 0;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        outL[k] += inL[k];
+        outR[k] += inR[k];
+    }
+    if (n > 0 && buffersDirty) {
+        clear();
+        buffersDirty = false;
+    }
+    return n;
 }
 
-void StereoChorus::advance(Side& side) {
-    side.lfoPhase += side.lfoStep;
-    if (side.lfoPhase > side.sweep) side.lfoPhase -= side.sweep;
-    const float x = side.lfoPhase * side.lfoScale;
+void StereoChorus::addTo(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    for (int32_t n = 0; n < frames;) {
+        n += passThrough(inL + n, inR + n, outL + n, outR + n, frames - n);
+        if (n == frames) break;
+        // The silent run grows by at most one a frame, so the next 4001 - silentRun
+        // frames cannot bypass.
+        const int32_t run = std::min(frames - n, 4001 - silentRun);
+        runActive(inL + n, inR + n, outL + n, outR + n, run);
+        n += run;
+    }
+}
+
+// The read position after the LFO has moved on to `phase` and the write index to w.
+float StereoChorus::readPosition(const Side& side, float phase, int32_t w) const {
+    const float x = phase * side.lfoScale;
     const int32_t j = static_cast<int32_t>(x);
     const float g = x - j;
     const float lfo = (1.0f - g) * sine[j & (kSineSize - 1)] + g * sine[(j + 1) & (kSineSize - 1)];
-    float pos = writeIndex - side.sweep * lfo - 1.0f;
-    // At full depth the read position may lie a whole line behind the write position.
-    while (pos < 0.0f) pos += bufferLength;
-    while (pos >= bufferLength) pos -= bufferLength;
-    side.readPos = pos;
+    float pos = w - side.sweep * lfo - 1.0f;
+    // The LFO lies in 0..1 and the sweep is at most a line, so the position is at most a
+    // line and a frame behind and never ahead: two additions do what adding lines until
+    // it fits would, and the subtraction takes back one that rounded up to a whole line.
+    pos = pos < 0.0f ? pos + bufferLength : pos;
+    pos = pos < 0.0f ? pos + bufferLength : pos;
+    return pos >= bufferLength ? pos - bufferLength : pos;
 }
 
-void StereoChorus::step() {
-    if (inL != 0.0f || inR != 0.0f) silentRun = 0;
-    outL = inL;
-    outR = inR;
-    inL = inR = 0.0f;
-    if (bypassed()) {
-        if (buffersDirty) {
-            clear();
-            buffersDirty = false;
-        }
-        return;
-    }
-    buffersDirty = true;
+namespace {
 
-    const float dL = read(left);
-    const float dR = read(right);
-    left.buffer[writeIndex] = flushDenormal(outL + dL * left.feedback + dR * width);
-    right.buffer[writeIndex] = flushDenormal(outR + dR * right.feedback + dL * width);
-    outL -= dL * volume;
-    outR -= dR * volume;
-    if (++writeIndex >= bufferLength) writeIndex = 0;
-    advance(left);
-    advance(right);
-    if (outL == 0.0f && outR == 0.0f) ++silentRun;
+// readPosition for eight frames at once (frame k after the LFO has moved on to
+// phases[k] and the write index to writeIndex + k + 1); answers how many frames it did,
+// a multiple of eight.
+[[gnu::target("avx2")]] int32_t readPositionsAvx2(const float* sine, const float* phases, int32_t frames,
+                                                  float lfoScale, int32_t sweep, int32_t writeIndex,
+                                                  int32_t length, float* positions) {
+    const __m256 scale = _mm256_set1_ps(lfoScale), sweepF = _mm256_set1_ps(static_cast<float>(sweep));
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 lengthF = _mm256_set1_ps(static_cast<float>(length));
+    const __m256i tableMask = _mm256_set1_epi32(kSineSize - 1), oneI = _mm256_set1_epi32(1);
+    const __m256i lengthI = _mm256_set1_epi32(length), lastI = _mm256_set1_epi32(length - 1);
+    const __m256i lane = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    int32_t k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        const __m256 x = _mm256_mul_ps(_mm256_loadu_ps(phases + k), scale);
+        const __m256i j = _mm256_cvttps_epi32(x);
+        const __m256 g = _mm256_sub_ps(x, _mm256_cvtepi32_ps(j));
+        const __m256 a = _mm256_i32gather_ps(sine, _mm256_and_si256(j, tableMask), 4);
+        const __m256 b = _mm256_i32gather_ps(sine, _mm256_and_si256(_mm256_add_epi32(j, oneI), tableMask), 4);
+        const __m256 lfo = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, g), a), _mm256_mul_ps(g, b));
+        __m256i w = _mm256_add_epi32(_mm256_set1_epi32(writeIndex + k), lane);
+        w = _mm256_sub_epi32(w, _mm256_and_si256(_mm256_cmpgt_epi32(w, lastI), lengthI));
+        __m256 pos = _mm256_sub_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(w), _mm256_mul_ps(sweepF, lfo)), one);
+        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
+        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
+        pos = _mm256_blendv_ps(pos, _mm256_sub_ps(pos, lengthF), _mm256_cmp_ps(pos, lengthF, _CMP_GE_OQ));
+        _mm256_storeu_ps(positions + k, pos);
+    }
+    return k;
+}
+
+}  // namespace
+
+// positions[0] is the read position of the next frame, positions[k] the one of the
+// frame after that once the write index has moved on k times (at most kChunk). Only
+// the LFO phase is a chain from frame to frame.
+void StereoChorus::sweepReadPositions(Side& side, int32_t frames, float* positions) const {
+    float phases[kChunk];
+    float phase = side.lfoPhase;
+    for (int32_t k = 0; k < frames; ++k) {
+        phase += side.lfoStep;
+        if (phase > side.sweep) phase -= side.sweep;
+        phases[k] = phase;
+    }
+    side.lfoPhase = phase;
+    positions[0] = side.readPos;
+    int32_t k = 0;
+    if (wide)
+        k = readPositionsAvx2(sine, phases, frames, side.lfoScale, side.sweep, writeIndex, bufferLength,
+                              positions + 1);
+    for (; k < frames; ++k) {
+        const int32_t w = writeIndex + k + 1;
+        positions[k + 1] = readPosition(side, phases[k], w >= bufferLength ? w - bufferLength : w);
+    }
+    side.readPos = positions[frames];
+}
+
+namespace {
+
+struct Gains {
+    float feedL, feedR, cross, volume;
+};
+
+[[gnu::target("avx2")]] __m256 flushDenormals(__m256 x) {
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7F800000));
+    return _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(exponent, _mm256_setzero_si256())), x);
+}
+
+// Both neighbours of each position, or none where one of them lies in the eight
+// slots from `w` on (read from before they were written).
+[[gnu::target("avx2")]] bool readEight(const float* line, __m256 pos, int32_t length, int32_t w, __m256& value) {
+    const __m256i i = _mm256_cvttps_epi32(pos);
+    const __m256i j = _mm256_andnot_si256(_mm256_cmpgt_epi32(i, _mm256_set1_epi32(length - 2)),
+                                          _mm256_add_epi32(i, _mm256_set1_epi32(1)));
+    const __m256i from = _mm256_set1_epi32(w - 1), to = _mm256_set1_epi32(w + 8);
+    const __m256i hitI = _mm256_and_si256(_mm256_cmpgt_epi32(i, from), _mm256_cmpgt_epi32(to, i));
+    const __m256i hitJ = _mm256_and_si256(_mm256_cmpgt_epi32(j, from), _mm256_cmpgt_epi32(to, j));
+    if (!_mm256_testz_si256(_mm256_or_si256(hitI, hitJ), _mm256_or_si256(hitI, hitJ))) return false;
+    const __m256 f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i));
+    const __m256 a = _mm256_i32gather_ps(line, i, 4);
+    const __m256 b = _mm256_i32gather_ps(line, j, 4);
+    value = flushDenormals(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), a), _mm256_mul_ps(f, b)));
+    return true;
+}
+
+// Eight frames at once, writing slots w..w+7 (the caller makes sure they do not wrap),
+// where no frame reads a slot an earlier one of them writes. Answers the silent run
+// after them, or -1 with nothing done where the frames depend on each other.
+[[gnu::target("avx2")]] int32_t eightFrames(float* lineL, float* lineR, int32_t length, int32_t w, const float* posL,
+                                            const float* posR, const float* inL, const float* inR, float* outL,
+                                            float* outR, Gains gains, int32_t silent) {
+    __m256 dL, dR;
+    if (!readEight(lineL, _mm256_loadu_ps(posL), length, w, dL) ||
+        !readEight(lineR, _mm256_loadu_ps(posR), length, w, dR))
+        return -1;
+    const __m256 xL = _mm256_loadu_ps(inL), xR = _mm256_loadu_ps(inR);
+    const __m256 cross = _mm256_set1_ps(gains.cross), volume = _mm256_set1_ps(gains.volume);
+    const __m256 wL = _mm256_add_ps(_mm256_add_ps(xL, _mm256_mul_ps(dL, _mm256_set1_ps(gains.feedL))),
+                                    _mm256_mul_ps(dR, cross));
+    const __m256 wR = _mm256_add_ps(_mm256_add_ps(xR, _mm256_mul_ps(dR, _mm256_set1_ps(gains.feedR))),
+                                    _mm256_mul_ps(dL, cross));
+    _mm256_storeu_ps(lineL + w, flushDenormals(wL));
+    _mm256_storeu_ps(lineR + w, flushDenormals(wR));
+    const __m256 yL = _mm256_sub_ps(xL, _mm256_mul_ps(dL, volume));
+    const __m256 yR = _mm256_sub_ps(xR, _mm256_mul_ps(dR, volume));
+    _mm256_storeu_ps(outL, _mm256_add_ps(_mm256_loadu_ps(outL), yL));
+    _mm256_storeu_ps(outR, _mm256_add_ps(_mm256_loadu_ps(outR), yR));
+    // As frame by frame: an input that is not 0 restarts the count, an exactly silent
+    // output counts.
+    const __m256 zero = _mm256_setzero_ps();
+    const unsigned heard = _mm256_movemask_ps(
+        _mm256_or_ps(_mm256_cmp_ps(xL, zero, _CMP_NEQ_UQ), _mm256_cmp_ps(xR, zero, _CMP_NEQ_UQ)));
+    const unsigned quiet = _mm256_movemask_ps(
+        _mm256_and_ps(_mm256_cmp_ps(yL, zero, _CMP_EQ_OQ), _mm256_cmp_ps(yR, zero, _CMP_EQ_OQ)));
+    if (heard == 0) return silent + __builtin_popcount(quiet);
+    return __builtin_popcount(quiet >> (31 - __builtin_clz(heard)));
+}
+
+}  // namespace
+
+// Frames that do not bypass, with the state in locals.
+void StereoChorus::runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    buffersDirty = true;
+    float* lineL = left.buffer.data();
+    float* lineR = right.buffer.data();
+    const int32_t length = bufferLength;
+    const float feedL = left.feedback, feedR = right.feedback, cross = width, gain = volume;
+    const Gains gains{feedL, feedR, cross, gain};
+    int32_t silent = silentRun;
+    int32_t w = writeIndex;
+    for (int32_t done = 0; done < frames; done += kChunk) {
+        const int32_t chunk = std::min(frames - done, kChunk);
+        float posL[kChunk + 1], posR[kChunk + 1];
+        sweepReadPositions(left, chunk, posL);
+        sweepReadPositions(right, chunk, posR);
+        for (int32_t k = 0; k < chunk;) {
+            const int32_t n = done + k;
+            if (wide && k + 8 <= chunk && w + 8 <= length) {
+                const int32_t after = eightFrames(lineL, lineR, length, w, posL + k, posR + k, inL + n, inR + n,
+                                                  outL + n, outR + n, gains, silent);
+                if (after >= 0) {
+                    silent = after;
+                    k += 8;
+                    w += 8;
+                    if (w >= length) w = 0;
+                    continue;
+                }
+            }
+            // Frame by frame: the plain way, and where frames read what the ones just
+            // before them wrote.
+            for (const int32_t end = wide ? std::min(chunk, k + 8) : chunk; k < end; ++k) {
+                const int32_t m = done + k;
+                const float xL = inL[m], xR = inR[m];
+                if (xL != 0.0f || xR != 0.0f) silent = 0;
+                const float dL = readLine(lineL, posL[k], length);
+                const float dR = readLine(lineR, posR[k], length);
+                lineL[w] = flushDenormal(xL + dL * feedL + dR * cross);
+                lineR[w] = flushDenormal(xR + dR * feedR + dL * cross);
+                const float yL = xL - dL * gain;
+                const float yR = xR - dR * gain;
+                outL[m] += yL;
+                outR[m] += yR;
+                if (++w >= length) w = 0;
+                if (yL == 0.0f && yR == 0.0f) ++silent;
+            }
+        }
+        writeIndex = w;
+    }
+    silentRun = silent;
 }

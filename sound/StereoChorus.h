@@ -17,13 +17,15 @@ public:
     // Indices 0..7; answers false for any other.
     bool setParameter(int index, float value);
     void clear();
-    void step();
-    // True while a step with zero inputs would leave everything as it is and output 0.
+    // Runs `frames` frames of the inputs through the chorus and adds its outputs to
+    // outL/outR, which must not overlap the inputs. Any split of the frames into calls
+    // gives the same outputs.
+    void addTo(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    // Frames side by side with AVX2 (where the processor has it; the default) or one by
+    // one, the plain way; the outputs are the same.
+    void setWide(bool on);
+    // True while zero inputs would leave everything as it is and output 0.
     bool idle() const { return bypassed() && !buffersDirty; }
-
-    // The channel adds to the inputs during a sample, steps, then reads the outputs.
-    float inL = 0.0f, inR = 0.0f;
-    float outL = 0.0f, outR = 0.0f;
 
 private:
     struct Side {
@@ -41,8 +43,10 @@ private:
     bool bypassed() const { return volume < 0.001f || silentRun > 4000; }
     void setDepth(Side& side, float value);
     void setFreq(Side& side, float value);
-    float read(const Side& side) const;
-    void advance(Side& side);
+    int32_t passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    void runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+    void sweepReadPositions(Side& side, int32_t frames, float* positions) const;
+    float readPosition(const Side& side, float phase, int32_t w) const;
 
     const float* sine;  // the shared LFO table
     float volume = 0.0f;
@@ -53,4 +57,5 @@ private:
     Side left, right;
     int32_t silentRun = 0;
     bool buffersDirty = true;
+    bool wide;
 };

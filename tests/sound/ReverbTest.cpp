@@ -121,24 +121,28 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
 // reverb to fall idle, run frame by frame and in the sizes hosts use, over interleaved
 // buffers in place, at two rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
-    constexpr int32_t kFrames = 44100 * 4;
+    constexpr int32_t kFrames = 44100 * 6;
     struct Case {
         double rate;
+        float room;
         std::vector<int32_t> sizes;  // repeated until all frames are done
     };
     const Case cases[] = {
-        {44100.0, {kFrames}}, {44100.0, {64}},          {44100.0, {333, 1, 4096, 127}},
-        {96000.0, {kFrames}}, {96000.0, {129, 2, 700}},
+        {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
+        {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
+        // The smallest room at the lowest rate: the shortest early tap is shorter than
+        // the frames the reverb takes at a time.
+        {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}},
     };
-    auto render = [](double rate, const std::vector<int32_t>& sizes) {
+    auto render = [](double rate, float room, const std::vector<int32_t>& sizes) {
         auto reverb = std::make_unique<Reverb>();
         reverb->setSampleRate(rate);
-        const float settings[] = {0.0f, 0.6f, 0.3f, 0.5f, 0.8f, 0.6f};
+        const float settings[] = {0.0f, 0.6f, room, 0.5f, 0.8f, 0.6f};
         for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
         std::vector<float> frames(2 * kFrames, 0.0f);
         uint32_t seed = 5;
         for (int32_t n = 0; n < kFrames; ++n) {
-            if (n % 60000 >= 3000) continue;
+            if (n % 88200 >= 30000) continue;
             for (int c = 0; c < 2; ++c) {
                 seed = seed * 1664525u + 1013904223u;
                 frames[2 * n + c] = static_cast<float>(seed >> 8) / 16777216.0f * 0.001f - 0.0005f;
@@ -152,17 +156,18 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         }
         return frames;
     };
-    for (double rate : {44100.0, 96000.0}) {
-        const std::vector<float> reference = render(rate, {1});
-        int32_t zeros = 0;
-        for (float x : reference) zeros += x == 0.0f;
-        ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << rate;
-        for (const Case& c : cases) {
-            if (c.rate != rate) continue;
-            const std::vector<float> split = render(c.rate, c.sizes);
-            ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
-                << "rate " << c.rate << ", first size " << c.sizes[0];
+    std::vector<float> reference;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (i == 0 || c.rate != cases[i - 1].rate) {
+            reference = render(c.rate, c.room, {1});
+            int32_t zeros = 0;
+            for (float x : reference) zeros += x == 0.0f;
+            ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << c.rate;
         }
+        const std::vector<float> split = render(c.rate, c.room, c.sizes);
+        ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
+            << "rate " << c.rate << ", first size " << c.sizes[0];
     }
 }
 
