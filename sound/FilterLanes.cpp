@@ -1,7 +1,6 @@
 #include "sound/FilterLanes.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
@@ -24,49 +23,95 @@ template <int W>
     return any != 0;
 }
 
-}  // namespace
-
-// Inlined into a function compiled for the unit that has W lanes.
+// below = the lanes where fabs(v) < limit (never where v is NaN), as one voice tests it.
 template <int W>
-[[gnu::always_inline]] inline void FilterLanes::runGroup(VoiceFilter* const* f, const float* const* in,
-                                                         const float* const* cutoffs, float* const* out, int used,
-                                                         int32_t frames) {
+[[gnu::always_inline]] inline void magnitudeBelow(const typename Lanes<W>::Floats& v, float limit,
+                                                  typename Lanes<W>::Ints& below) {
     using Floats = typename Lanes<W>::Floats;
     using Ints = typename Lanes<W>::Ints;
+    below = reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) & 0x7fffffff) < limit;
+}
+
+}  // namespace
+
+// Every member function is inlined into a function compiled for the unit with W
+// lanes (so vectors go by reference: nothing of it is compiled for a narrower unit).
+template <int W>
+struct FilterLanes::Group {
+    using Floats = typename Lanes<W>::Floats;
+    using Ints = typename Lanes<W>::Ints;
+
+    VoiceFilter* f[W];
+    const float* in[W];
+    const float* cutoffs[W];
+    float* out[W];
+    // The first `used` lanes are voices; the others run a spare copy of the first.
+    int used;
     Floats a1, a2, a3, a4, gain, gainStep, b1, d11, d12, b2, d21, d22, wet, share, dry, parameter;
     Ints rampLeft, zeroRun, quietRun, stale;
-    const auto loadCoefficients = [&](int l) {
+    // Lane l's parameter in every lane, to hold against its row of cutoffs.
+    Floats parameterRows[W];
+
+    // The voices from `first` on, and their filters' state.
+    [[gnu::always_inline]] void begin(VoiceFilter* const* filters, const float* const* inRows,
+                                      const float* const* cutoffRows, float* const* outRows, int count, int first,
+                                      VoiceFilter& spare) {
+        used = std::min(W, count - first);
+        if (used < W) spare = *filters[first];
+        for (int l = 0; l < W; ++l) {
+            const int v = l < used ? first + l : first;
+            f[l] = l < used ? filters[v] : &spare;
+            in[l] = inRows[v], cutoffs[l] = cutoffRows[v], out[l] = outRows[v];
+            const VoiceFilter& s = *f[l];
+            a1[l] = s.s1, a2[l] = s.s2, a3[l] = s.s3, a4[l] = s.s4;
+            gain[l] = s.outGain, gainStep[l] = s.gainStep;
+            rampLeft[l] = s.gainRampLeft, zeroRun[l] = s.zeroInputRun, quietRun[l] = s.quietOutputRun;
+            stale[l] = s.dirty ? -1 : 0;
+            loadCoefficients(l);
+        }
+    }
+
+    [[gnu::always_inline]] void loadCoefficients(int l) {
         const VoiceFilter& v = *f[l];
         b1[l] = v.g1, d11[l] = v.c11, d12[l] = v.c12, b2[l] = v.g2, d21[l] = v.c21, d22[l] = v.c22;
         wet[l] = 1.0f - v.mix, share[l] = v.wetShare, dry[l] = v.dryShare, parameter[l] = v.cutoffParam;
-    };
-    for (int l = 0; l < W; ++l) {
-        const VoiceFilter& v = *f[l];
-        a1[l] = v.s1, a2[l] = v.s2, a3[l] = v.s3, a4[l] = v.s4;
-        gain[l] = v.outGain, gainStep[l] = v.gainStep;
-        rampLeft[l] = v.gainRampLeft, zeroRun[l] = v.zeroInputRun, quietRun[l] = v.quietOutputRun;
-        stale[l] = v.dirty ? -1 : 0;
-        loadCoefficients(l);
+        parameterRows[l] = Floats{} + v.cutoffParam;
     }
-    const Floats zero = {};
+
+    [[gnu::always_inline]] void end() {
+        for (int l = 0; l < used; ++l) {
+            VoiceFilter& v = *f[l];
+            v.s1 = a1[l], v.s2 = a2[l], v.s3 = a3[l], v.s4 = a4[l];
+            v.outGain = gain[l];
+            v.gainRampLeft = rampLeft[l], v.zeroInputRun = zeroRun[l], v.quietOutputRun = quietRun[l];
+            v.dirty = stale[l] != 0;
+        }
+    }
+
     // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
-    // (References, as the lambda itself is not compiled for the wide unit.) `plain`:
-    // known that no lane is idle or ramping its gain, so those choices drop out.
-    const auto step = [&](auto plain, const Floats& cutoff, Floats& x) __attribute__((always_inline)) {
-        constexpr bool kPlain = decltype(plain)::value;
+    // kPlain: known that no lane is idle or ramps its gain; kSteady: also that no
+    // cutoff leaves its dead band. Those choices drop out.
+    template <bool kPlain, bool kSteady>
+    [[gnu::always_inline]] void step(const Floats& cutoff, Floats& x) {
+        static_assert(kPlain || !kSteady);
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
-        const Floats moved = cutoff - parameter;
-        const Ints inside = (moved < 0.002f) & (moved > -0.002f);
-        if (anyLane<W>(~inside))
-            for (int l = 0; l < W; ++l)
-                if (!inside[l]) {
-                    f[l]->setParameter(0, cutoff[l]);
-                    loadCoefficients(l);
-                }
+        if constexpr (!kSteady) {
+            Ints inside;
+            magnitudeBelow<W>(cutoff - parameter, 0.002f, inside);
+            if (anyLane<W>(~inside))
+                for (int l = 0; l < W; ++l)
+                    if (!inside[l]) {
+                        f[l]->setParameter(0, cutoff[l]);
+                        loadCoefficients(l);
+                    }
+        }
+        const Floats zero = {};
         const Ints isZero = x == 0.0f;
         zeroRun = (zeroRun + 1) & isZero;
         quietRun &= isZero;
-        stale |= ~isZero;
+        // A zero run of at most 1000 began with an input since the state was last
+        // cleared, so where no lane can idle, `stale` is set in every lane already.
+        if constexpr (!kPlain) stale |= ~isZero;
         const Ints idle = kPlain ? Ints{} : (zeroRun > 1000) & (quietRun > 1000);
         if constexpr (!kPlain) {
             const Ints clear = idle & stale;
@@ -94,7 +139,8 @@ template <int W>
             rampLeft += ramp;
         }
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
-        const Ints quiet = (y < 1e-4f) & (y > -1e-4f);
+        Ints quiet;
+        magnitudeBelow<W>(y, 1e-4f, quiet);
         if constexpr (kPlain) {
             quietRun = (quietRun + 1) & quiet;
             x = y;
@@ -102,58 +148,66 @@ template <int W>
             quietRun = idle ? quietRun : (quietRun + 1) & quiet;
             x = idle ? zero : y;
         }
-    };
-    const std::true_type plain;
-    const std::false_type full;
-    int32_t n = 0;
-    // W frames at a time, moved in and out as whole registers.
-    for (; n + W <= frames; n += W) {
-        Floats x[W], cutoff[W];
-        laneTiles::load<W>(in, n, x);
-        laneTiles::load<W>(cutoffs, n, cutoff);
+    }
+
+    // W frames: x[k] = frame k of every lane, cutoffRows[l] = lane l's W cutoffs as they
+    // lie in memory. Each tile takes the shortest path that is safe for it.
+    [[gnu::always_inline]] void stepTile(Floats (&cutoffRows)[W], Floats (&x)[W]) {
         // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
-        if (anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0)))
-            for (int k = 0; k < W; ++k) step(full, cutoff[k], x[k]);
+        const bool plain = !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
+        if (plain) {
+            // No lane's cutoff leaves the dead band in the tile, so no coefficients change:
+            // the same differences as frame by frame, taken on the rows.
+            Ints inside = ~Ints{};
+            for (int l = 0; l < W; ++l) {
+                Ints near;
+                magnitudeBelow<W>(cutoffRows[l] - parameterRows[l], 0.002f, near);
+                inside &= near;
+            }
+            if (!anyLane<W>(~inside)) {
+                for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
+                return;
+            }
+        }
+        // Frame by frame from here: cutoff[k] = frame k of every lane.
+        laneTiles::transpose(cutoffRows);
+        const Floats(&cutoff)[W] = cutoffRows;
+        if (plain)
+            for (int k = 0; k < W; ++k) step<true, false>(cutoff[k], x[k]);
         else
-            for (int k = 0; k < W; ++k) step(plain, cutoff[k], x[k]);
-        laneTiles::store<W>(x, out, n, used);
+            for (int k = 0; k < W; ++k) step<false, false>(cutoff[k], x[k]);
     }
-    for (; n < frames; ++n) {
-        Floats cutoff, x;
-        for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
-        step(full, cutoff, x);
-        for (int l = 0; l < used; ++l) out[l][n] = x[l];
+
+    [[gnu::always_inline]] void run(int32_t frames) {
+        int32_t n = 0;
+        // W frames at a time, moved in and out as whole registers.
+        for (; n + W <= frames; n += W) {
+            Floats x[W], cutoffRows[W];
+            laneTiles::load<W>(in, n, x);
+            laneTiles::loadRows<W>(cutoffs, n, cutoffRows);
+            stepTile(cutoffRows, x);
+            laneTiles::store<W>(x, out, n, used);
+        }
+        for (; n < frames; ++n) {
+            Floats cutoff, x;
+            for (int l = 0; l < W; ++l) cutoff[l] = cutoffs[l][n], x[l] = in[l][n];
+            step<false, false>(cutoff, x);
+            for (int l = 0; l < used; ++l) out[l][n] = x[l];
+        }
     }
-    for (int l = 0; l < used; ++l) {
-        VoiceFilter& v = *f[l];
-        v.s1 = a1[l], v.s2 = a2[l], v.s3 = a3[l], v.s4 = a4[l];
-        v.outGain = gain[l];
-        v.gainRampLeft = rampLeft[l], v.zeroInputRun = zeroRun[l], v.quietOutputRun = quietRun[l];
-        v.dirty = stale[l] != 0;
-    }
-}
+};
 
 // All voices in groups of W; the last group's empty lanes run a copy of its first voice.
 template <int W>
 [[gnu::always_inline]] inline void FilterLanes::runAll(VoiceFilter* const* filters, const float* const* in,
                                                        const float* const* cutoffs, float* const* out, int count,
                                                        int32_t frames) {
+    VoiceFilter spare;
     for (int first = 0; first < count; first += W) {
-        const int used = std::min(W, count - first);
-        if (used == W) {
-            runGroup<W>(filters + first, in + first, cutoffs + first, out + first, W, frames);
-            continue;
-        }
-        VoiceFilter spare = *filters[first];
-        VoiceFilter* f[W];
-        const float* i[W];
-        const float* c[W];
-        for (int l = 0; l < W; ++l) {
-            const int v = l < used ? first + l : first;
-            f[l] = l < used ? filters[v] : &spare;
-            i[l] = in[v], c[l] = cutoffs[v];
-        }
-        runGroup<W>(f, i, c, out + first, used, frames);
+        Group<W> group;
+        group.begin(filters, in, cutoffs, out, count, first, spare);
+        group.run(frames);
+        group.end();
     }
 }
 

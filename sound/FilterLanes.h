@@ -21,10 +21,9 @@ public:
                         float* const* out, int count, int32_t frames);
 
 private:
-    // One group of W voices, of which the first `used` are kept.
+    // The lanes of W voices: their filters' state and where their frames are.
     template <int W>
-    static void runGroup(VoiceFilter* const* f, const float* const* in, const float* const* cutoffs,
-                         float* const* out, int used, int32_t frames);
+    struct Group;
     template <int W>
     static void runAll(VoiceFilter* const* f, const float* const* in, const float* const* cutoffs,
                        float* const* out, int count, int32_t frames);

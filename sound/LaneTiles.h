@@ -41,10 +41,22 @@ template <class V>
     }
 }
 
+// tile[l] = frames n .. n + W - 1 of row l, as they lie in memory. Each row through
+// a register of its own: copied straight into the array, a row went in two halves
+// through the stack and was read back whole, which stalls.
+template <int W, class V>
+[[gnu::always_inline]] inline void loadRows(const float* const* rows, int32_t n, V (&tile)[W]) {
+    for (int l = 0; l < W; ++l) {
+        V row;
+        std::memcpy(&row, rows[l] + n, sizeof(V));
+        tile[l] = row;
+    }
+}
+
 // tile[k] = frame n + k of every row.
 template <int W, class V>
 [[gnu::always_inline]] inline void load(const float* const* rows, int32_t n, V (&tile)[W]) {
-    for (int l = 0; l < W; ++l) std::memcpy(&tile[l], rows[l] + n, sizeof(V));
+    loadRows<W>(rows, n, tile);
     transpose(tile);
 }
 

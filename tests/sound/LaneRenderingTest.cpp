@@ -99,50 +99,73 @@ std::vector<int> widths() {
     return out;
 }
 
-// Filters in states a channel seldom reaches, in a number that leaves lanes empty:
-// the gain ramp after a resonance change while sounding, idling on silent input
-// (also after a whisper, whose output is quiet at once, so that idling begins inside
-// a run of frames the lanes take together), cutoffs moving fast, slowly, to NaN and
-// infinity.
+// Filters in states a channel seldom reaches, in numbers that fill some groups of
+// lanes and leave the last one partly empty: the gain ramp after a resonance change
+// while sounding, idling on silent input (also after a whisper, whose output is quiet
+// at once, so that idling begins inside a run of frames the lanes take together),
+// sound coming back after idling, cutoffs moving fast, slowly, not at all, to NaN and
+// infinity; stretches of whole tiles and of odd lengths.
 TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
-    constexpr int kVoices = 13;
-    constexpr int32_t kFrames = 256;
-    for (int width : widths()) {
-        VoiceFilter plain[kVoices], lanes[kVoices];
-        std::vector<float> in[kVoices], cutoffs[kVoices], expected[kVoices], got[kVoices];
-        for (int v = 0; v < kVoices; ++v) {
-            plain[v].setParameter(2, 0.1f * v);
-            plain[v].setParameter(3, v % 3 == 0 ? 0.0f : 0.3f);
-            const bool whisper = v >= 11;
-            for (int n = 0; n < 50; ++n) plain[v].process(whisper ? 1e-20f : std::sin(0.2f * n));
-            // While it sounds, a resonance change ramps the gain over 100 frames.
-            plain[v].setParameter(1, 0.05f * v);
-            lanes[v] = plain[v];
-            for (int32_t n = 0; n < 6 * kFrames; ++n) {
-                in[v].push_back(whisper ? (n < 20 ? 1e-20f : 0.0f)
-                                : v % 4 == 1 && n > 40 ? 0.0f
-                                                       : std::sin(0.01f * (v + 1) * n));
-                const float sweep = v % 4 == 2 ? n * 0.01f : 0.4f + n * 1e-4f;
-                cutoffs[v].push_back(v == 7 && n > 300 ? kNaN : v == 8 && n > 200 ? kInf : sweep);
+    constexpr int kMostVoices = 24;
+    constexpr int32_t kFrames = 1536;
+    const std::vector<int32_t> splits[] = {{256, 256, 256, 256, 256, 256}, {256, 253, 3, 256, 200, 312, 256}};
+    for (int count : {1, 7, 9, 13, 17, 24}) {
+        for (int width : widths()) {
+            for (const std::vector<int32_t>& split : splits) {
+                VoiceFilter plain[kMostVoices], lanes[kMostVoices];
+                std::vector<float> in[kMostVoices], cutoffs[kMostVoices], expected[kMostVoices], got[kMostVoices];
+                for (int v = 0; v < count; ++v) {
+                    plain[v].setParameter(2, 0.1f * (v % 13));
+                    plain[v].setParameter(3, v % 3 == 0 ? 0.0f : 0.3f);
+                    const bool whisper = v == 11 || v == 12;
+                    const bool returns = v % 6 == 5;
+                    for (int n = 0; n < 50; ++n) plain[v].process(whisper ? 1e-20f : std::sin(0.2f * n));
+                    // While it sounds, a resonance change ramps the gain over 100 frames.
+                    plain[v].setParameter(1, 0.05f * (v % 13));
+                    lanes[v] = plain[v];
+                    for (int32_t n = 0; n < kFrames; ++n) {
+                        const float sound = std::sin(0.01f * (v + 1) * n);
+                        in[v].push_back(whisper ? (n < 20 ? 1e-20f : 0.0f)
+                                        : returns ? (n < 100 || n >= 1400 ? sound : 0.0f)
+                                        : v % 4 == 1 && n > 40 ? 0.0f
+                                                               : sound);
+                        // From voice 16 on, the cutoffs of whole groups of lanes hold still
+                        // but for a few (the last of each group among them) that jump to
+                        // and fro, back to where they were, at the start of a tile.
+                        const bool jumps = v == 19 || v == 20 || v == 23;
+                        const float sweep = jumps       ? (n / 40 % 2 ? 0.5f : 0.3f)
+                                            : v >= 16    ? 0.3f + 0.01f * (v - 16)
+                                            : v % 4 == 2 ? n * 0.01f
+                                            : v % 4 == 3 ? 0.6f
+                                                         : 0.4f + n * 1e-4f;
+                        cutoffs[v].push_back(v == 7 && n > 300 ? kNaN : v == 8 && n > 200 ? kInf : sweep);
+                    }
+                    expected[v].resize(kFrames);
+                    got[v].resize(kFrames);
+                    plain[v].process(in[v].data(), cutoffs[v].data(), expected[v].data(), kFrames);
+                }
+                int32_t at = 0;
+                for (int32_t frames : split) {
+                    VoiceFilter* f[kMostVoices];
+                    const float* i[kMostVoices];
+                    const float* c[kMostVoices];
+                    float* o[kMostVoices];
+                    for (int v = 0; v < count; ++v)
+                        f[v] = &lanes[v], i[v] = in[v].data() + at, c[v] = cutoffs[v].data() + at,
+                        o[v] = got[v].data() + at;
+                    FilterLanes::process(width, f, i, c, o, count, frames);
+                    at += frames;
+                }
+                ASSERT_EQ(at, kFrames);
+                for (int v = 0; v < count; ++v) {
+                    const std::string what = "voice " + std::to_string(v) + " of " + std::to_string(count) +
+                                             ", width " + std::to_string(width) + ", " +
+                                             std::to_string(split.size()) + " stretches";
+                    EXPECT_EQ(std::memcmp(expected[v].data(), got[v].data(), kFrames * sizeof(float)), 0) << what;
+                    EXPECT_EQ(lanes[v].getQuietOutputRun(), plain[v].getQuietOutputRun()) << what;
+                    EXPECT_EQ(lanes[v].getOutGain(), plain[v].getOutGain()) << what;
+                }
             }
-            expected[v].resize(in[v].size());
-            got[v].resize(in[v].size());
-            plain[v].process(in[v].data(), cutoffs[v].data(), expected[v].data(), 6 * kFrames);
-        }
-        for (int32_t at = 0; at < 6 * kFrames; at += kFrames) {
-            VoiceFilter* f[kVoices];
-            const float* i[kVoices];
-            const float* c[kVoices];
-            float* o[kVoices];
-            for (int v = 0; v < kVoices; ++v)
-                f[v] = &lanes[v], i[v] = in[v].data() + at, c[v] = cutoffs[v].data() + at, o[v] = got[v].data() + at;
-            FilterLanes::process(width, f, i, c, o, kVoices, kFrames);
-        }
-        for (int v = 0; v < kVoices; ++v) {
-            EXPECT_EQ(std::memcmp(expected[v].data(), got[v].data(), expected[v].size() * sizeof(float)), 0)
-                << "voice " << v << ", width " << width;
-            EXPECT_EQ(lanes[v].getQuietOutputRun(), plain[v].getQuietOutputRun()) << "voice " << v;
-            EXPECT_EQ(lanes[v].getOutGain(), plain[v].getOutGain()) << "voice " << v;
         }
     }
 }
