@@ -4,6 +4,9 @@
 // a second group mostly empty, and the wider state no longer fits the registers.)
 // Each lane does exactly what VoiceFilter::process does for its voice, with the
 // same operations in the same order, so outputs and states match bit for bit.
+// The groups run one after another: two or three interleaved frame by frame ran
+// slower, as the loop is bound by its work and spills, not by the chain from one
+// frame to the next.
 #pragma once
 
 #include <cstdint>
