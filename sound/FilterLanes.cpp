@@ -16,7 +16,7 @@ struct Lanes {
 
 // Whether any lane of a mask is set.
 template <int W>
-[[gnu::always_inline]] inline bool anyLane(typename Lanes<W>::Ints mask) {
+[[gnu::always_inline]] inline bool anyLane(const typename Lanes<W>::Ints& mask) {
     const auto pairs = reinterpret_cast<typename Lanes<W>::Pairs>(mask);
     int64_t any = 0;
     for (int i = 0; i < W / 2; ++i) any |= pairs[i];
