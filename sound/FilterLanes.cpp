@@ -11,16 +11,20 @@ template <int W>
 struct Lanes {
     typedef float Floats __attribute__((vector_size(4 * W)));
     typedef int32_t Ints __attribute__((vector_size(4 * W)));
-    typedef int64_t Pairs __attribute__((vector_size(4 * W)));
 };
 
-// Whether any lane of a mask is set.
+// Whether any lane of a mask (each lane all ones or all zeros) is set: the lanes'
+// sign bits in one instruction, the two halves of a wide mask joined first.
 template <int W>
 [[gnu::always_inline]] inline bool anyLane(const typename Lanes<W>::Ints& mask) {
-    const auto pairs = reinterpret_cast<typename Lanes<W>::Pairs>(mask);
-    int64_t any = 0;
-    for (int i = 0; i < W / 2; ++i) any |= pairs[i];
-    return any != 0;
+    typedef float Quad __attribute__((vector_size(16)));
+    typedef int32_t QuadInts __attribute__((vector_size(16)));
+    QuadInts quad;
+    if constexpr (W == 8)
+        quad = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+    else
+        quad = mask;
+    return __builtin_ia32_movmskps(reinterpret_cast<Quad>(quad)) != 0;
 }
 
 // below = the lanes where fabs(v) < limit (never where v is NaN), as one voice tests it.
