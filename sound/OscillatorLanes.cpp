@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "sound/FilterLanes.h"
@@ -17,10 +18,9 @@ constexpr int K = Wavetables::kWaves;
 template <int W>
 struct Lanes {
     typedef float Floats __attribute__((vector_size(4 * W)));
-    typedef int32_t Ints __attribute__((vector_size(4 * W)));
     // Half the lanes each, so that a register holds them.
     typedef double Phases __attribute__((vector_size(4 * W)));
-    typedef int32_t HalfInts __attribute__((vector_size(2 * W)));
+    typedef uint64_t Fixed __attribute__((vector_size(4 * W)));
     typedef float HalfFloats __attribute__((vector_size(2 * W)));
 };
 typedef float Quad __attribute__((vector_size(16)));
@@ -60,10 +60,15 @@ template <class V>
 // Four floats from each of W / 4 places, one place per four lanes.
 template <class V>
 [[gnu::always_inline]] inline void loadQuads(const float* const* at, int j, V& v) {
-    Quad q[sizeof(V) / 16];
-    for (size_t g = 0; g < sizeof(V) / 16; ++g) std::memcpy(&q[g], at[j + 4 * g], sizeof(Quad));
-    if constexpr (sizeof(V) == 16) v = q[0];
-    else v = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    Quad low;
+    std::memcpy(&low, at[j], sizeof low);
+    if constexpr (sizeof(V) == 16) {
+        v = low;
+    } else {
+        // The upper half read straight from memory: the compiler's own shuffle would
+        // read it into a register first and spend a shuffle on it.
+        asm("vinsertf128 $1, %2, %t1, %t0" : "=x"(v) : "x"(low), "m"(*reinterpret_cast<const Quad*>(at[j + 4])));
+    }
 }
 
 // The J-th value of each four lanes in all four of them.
@@ -90,6 +95,12 @@ template <int J, class V>
 
 }  // namespace
 
+// With kPoint fraction bits, a phase below the table length (2^11) needs at most 52
+// bits, and the double chain phase + increment (below 2^12) is exact whenever phase
+// and increment are multiples of 2^-kPoint: every float increment from 2^-18 up is.
+// The integer chain then gives the same phases, the same indices and, exactly, the
+// same fractions.
+
 bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one) {
     if (stretch.count < 1) return false;
     const Wavetables& tables = Wavetables::shared();
@@ -113,68 +124,71 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         lastWave = wave;
         one.amplitude[wave] = o.amplitude;
     }
+    const double phase = first.phase * kUnit, increment = static_cast<double>(first.increment) * kUnit;
+    if (phase != std::floor(phase) || increment != std::floor(increment)) return false;
     one.stretch = &stretch;
     one.entries = tables.interleaved(band);
-    one.phase = first.phase;
-    one.increment = first.increment;
+    one.phase = static_cast<uint64_t>(phase);
+    one.increment = static_cast<uint64_t>(increment);
     return true;
 }
 
-// One phase per lane; per frame each lane reads its band's four waves at the index
-// and the next one (a row of 2 * K floats), interpolates and scales them while they
-// are still its row, and the rows are transposed into one register per wave, added
-// in wave order. A wave that does not sound in a lane is added with amplitude 0:
-// the product is then +0 or -0, and adding either to a sum that starts at +0 (and so
-// can never be -0) leaves it as it is. The last group's empty lanes repeat its first
-// voice and are not kept.
+// One fixed-point phase per lane; per frame each lane reads its band's four waves at
+// the index and the next one (a row of 2 * K floats), interpolates and scales them
+// while they are still its row, and the rows are transposed into one register per
+// wave, added in wave order. A wave that does not sound in a lane is added with
+// amplitude 0: the product is then +0 or -0, and adding either to a sum that starts
+// at +0 (and so can never be -0) leaves it as it is. The last group's empty lanes
+// repeat its first voice and are not kept.
 template <int W>
 [[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
                                                               int32_t frames) {
     using Floats = typename Lanes<W>::Floats;
-    using Ints = typename Lanes<W>::Ints;
     using Phases = typename Lanes<W>::Phases;
-    using HalfInts = typename Lanes<W>::HalfInts;
+    using Fixed = typename Lanes<W>::Fixed;
     using HalfFloats = typename Lanes<W>::HalfFloats;
     constexpr int H = W / 2;
-    Phases phase[2], increment[2];
+    // An entry of the interleaved tables is 2^kEntryShift bytes.
+    constexpr int kEntryShift = 4;
+    static_assert(sizeof(float) * K == 1u << kEntryShift);
+    // The phases run on past the table's end (modulo 2^64); only these bits count.
+    constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
+    Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
-    Ints band;  // where each lane's band starts in the interleaved tables
-    const float* const base = Wavetables::shared().interleaved(0);
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
         increment[l / H][l % H] = v.increment;
-        band[l] = static_cast<int32_t>(v.entries - base);
+        entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
         for (int k = 0; k < K; ++k) amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
     }
-    const Phases length = Phases{} + static_cast<double>(Wavetables::kLength);
+    const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
+    const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
+    // A double from 2^(52 - kPoint) up to twice that has 2^-kPoint as its last place:
+    // the fraction bits as its mantissa, less the power, give the fraction exactly.
+    const double power = static_cast<double>(uint64_t{1} << (52 - kPoint));
+    const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
     for (int32_t n = 0; n < frames; n += W) {
         const int span = std::min<int32_t>(W, frames - n);
         Floats tile[W];
         for (int i = 0; i < span; ++i) {
-            HalfInts index[2];
+            uint64_t at[W];
             HalfFloats fraction[2];
             for (int h = 0; h < 2; ++h) {
-                index[h] = __builtin_convertvector(phase[h], HalfInts);
-                fraction[h] = __builtin_convertvector(phase[h] - __builtin_convertvector(index[h], Phases), HalfFloats);
-                const Phases stepped = phase[h] + increment[h];
-                phase[h] = stepped >= length ? stepped - length : stepped;
+                const Fixed where = entries[h] + ((phase[h] >> (kPoint - kEntryShift)) & entryBits);
+                std::memcpy(at + h * H, &where, sizeof where);
+                const Phases f = __builtin_bit_cast(Phases, (phase[h] & fractionBits) | powerBits) - power;
+                fraction[h] = __builtin_convertvector(f, HalfFloats);
+                phase[h] += increment[h];
             }
             Floats frac;
-            Ints at;
-            if constexpr (W == 4) {
-                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
-                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3);
-            } else {
-                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
-                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3, 4, 5, 6, 7);
-            }
-            Ints where = band + at * K;
+            if constexpr (W == 4) frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
+            else frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
             // Read back from memory: taking the lanes out of the register one by one
             // costs more.
-            asm("" : "+m"(where));
+            asm("" : "+m"(at));
             const float* row[W];
-            for (int l = 0; l < W; ++l) row[l] = base + where[l];
+            for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[l]);
             Floats value[K];
             interpolateQuads<0>(row, frac, amplitude, value);
             interpolateQuads<1>(row, frac, amplitude, value);
@@ -188,8 +202,9 @@ template <int W>
         storeFrames<W>(tile, span, out, n, used);
     }
     for (int l = 0; l < used; ++l) {
+        const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
         const SynthVoice::Stretch& s = *voices[l].stretch;
-        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = phase[l / H][l % H];
+        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = at;
     }
 }
 

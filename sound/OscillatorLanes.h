@@ -22,14 +22,17 @@ public:
                     int32_t frames);
 
 private:
-    // A voice whose sounding oscillators share one phase, increment and band.
+    // A voice whose sounding oscillators share one phase, increment and band. The
+    // phase and increment are whole multiples of 2^-kPoint, held as those integers.
     struct OnePhase {
         const SynthVoice::Stretch* stretch;
         const float* entries;  // the band's interleaved tables
-        double phase;
-        double increment;
+        uint64_t phase;
+        uint64_t increment;
         float amplitude[Wavetables::kWaves];  // 0 for a wave that does not sound
     };
+    static constexpr int kPoint = 41;
+    static constexpr double kUnit = static_cast<double>(uint64_t{1} << kPoint);
     // Fills one and answers true if the stretch's oscillators can run as one.
     static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
 
