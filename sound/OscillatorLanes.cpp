@@ -170,30 +170,34 @@ template <int W>
     const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
     for (int32_t n = 0; n < frames; n += W) {
         const int span = std::min<int32_t>(W, frames - n);
-        Floats tile[W];
+        // First the tile's row addresses and fractions, then its rows: the table reads
+        // then wait on no phase arithmetic.
+        uint64_t at[W][W];
+        Floats frac[W];
         for (int i = 0; i < span; ++i) {
-            uint64_t at[W];
             HalfFloats fraction[2];
             for (int h = 0; h < 2; ++h) {
                 const Fixed where = entries[h] + ((phase[h] >> (kPoint - kEntryShift)) & entryBits);
-                std::memcpy(at + h * H, &where, sizeof where);
+                std::memcpy(at[i] + h * H, &where, sizeof where);
                 const Phases f = __builtin_bit_cast(Phases, (phase[h] & fractionBits) | powerBits) - power;
                 fraction[h] = __builtin_convertvector(f, HalfFloats);
                 phase[h] += increment[h];
             }
-            Floats frac;
-            if constexpr (W == 4) frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
-            else frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
-            // Read back from memory: taking the lanes out of the register one by one
-            // costs more.
-            asm("" : "+m"(at));
+            if constexpr (W == 4) frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
+            else frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        // Read back from memory: taking the lanes out of the registers one by one
+        // costs more.
+        asm("" : "+m"(at));
+        Floats tile[W];
+        for (int i = 0; i < span; ++i) {
             const float* row[W];
-            for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[l]);
+            for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
             Floats value[K];
-            interpolateQuads<0>(row, frac, amplitude, value);
-            interpolateQuads<1>(row, frac, amplitude, value);
-            interpolateQuads<2>(row, frac, amplitude, value);
-            interpolateQuads<3>(row, frac, amplitude, value);
+            interpolateQuads<0>(row, frac[i], amplitude, value);
+            interpolateQuads<1>(row, frac[i], amplitude, value);
+            interpolateQuads<2>(row, frac[i], amplitude, value);
+            interpolateQuads<3>(row, frac[i], amplitude, value);
             transposeQuads(value);
             Floats sum = {};
             for (int k = 0; k < K; ++k) sum += value[k];
