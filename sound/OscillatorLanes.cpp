@@ -81,8 +81,7 @@ template <int J, class V>
 // Voice J's (and J + 4's) four waves interpolated between the table entries at and
 // after its index, and scaled.
 template <int J, class V>
-[[gnu::always_inline]] inline void interpolateQuads(const float* const* row, const V& frac, const V (&amplitude)[4],
-                                                    V (&value)[4]) {
+[[gnu::always_inline]] inline void interpolate(const float* const* row, const V& frac, const V& amplitude, V& value) {
     const V one = V{} + 1.0f;
     V here, next, f;
     loadQuads(row, J, here);
@@ -90,7 +89,35 @@ template <int J, class V>
     for (size_t l = 0; l < sizeof(V) / 4; ++l) after[l] = row[l] + 4;
     loadQuads(after, J, next);
     spreadQuads<J>(frac, f);
-    value[J] = ((one - f) * here + f * next) * amplitude[J];
+    value = ((one - f) * here + f * next) * amplitude;
+}
+
+// Frames n .. n + span - 1 (span <= 4) of voice J (and J + 4), from the row addresses
+// and fractions of four frames: the voice's four rows, transposed, are one register
+// per wave over the frames, added in wave order and stored as they are.
+template <int J, int W, class V>
+[[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
+                                             float* const* out, int32_t n, int span, int used) {
+    V rows[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* row[W];
+        for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
+        interpolate<J>(row, frac[i], amplitude, rows[i]);
+    }
+    transposeQuads(rows);
+    V sum = {};
+    for (int k = 0; k < K; ++k) sum += rows[k];
+    for (int g = 0; g < W / 4; ++g) {
+        if (J + 4 * g >= used) break;
+        Quad quarter;
+        if constexpr (sizeof(V) == 16) quarter = sum;
+        else if (g == 0) quarter = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+        else quarter = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+        float* to = out[J + 4 * g] + n;
+        if (span == 4) std::memcpy(to, &quarter, sizeof quarter);
+        else
+            for (int i = 0; i < span; ++i) to[i] = quarter[i];
+    }
 }
 
 }  // namespace
@@ -134,9 +161,9 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 }
 
 // One fixed-point phase per lane; per frame each lane reads its band's four waves at
-// the index and the next one (a row of 2 * K floats), interpolates and scales them
-// while they are still its row, and the rows are transposed into one register per
-// wave, added in wave order. A wave that does not sound in a lane is added with
+// the index and the next one (a row of 2 * K floats) and interpolates and scales them
+// while they are still its row; a voice's rows of four frames are transposed into
+// one register per wave, added in wave order. A wave that does not sound in a lane is added with
 // amplitude 0: the product is then +0 or -0, and adding either to a sum that starts
 // at +0 (and so can never be -0) leaves it as it is. The last group's empty lanes
 // repeat its first voice and are not kept.
@@ -168,12 +195,13 @@ template <int W>
     // the fraction bits as its mantissa, less the power, give the fraction exactly.
     const double power = static_cast<double>(uint64_t{1} << (52 - kPoint));
     const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
-    for (int32_t n = 0; n < frames; n += W) {
-        const int span = std::min<int32_t>(W, frames - n);
-        // First the tile's row addresses and fractions, then its rows: the table reads
-        // then wait on no phase arithmetic.
-        uint64_t at[W][W];
-        Floats frac[W];
+    for (int32_t n = 0; n < frames; n += 4) {
+        const int span = std::min<int32_t>(4, frames - n);
+        // First the row addresses and fractions of four frames, then the rows: the
+        // table reads wait on no phase arithmetic. A last, shorter block repeats its
+        // first frame.
+        uint64_t at[4][W];
+        Floats frac[4];
         for (int i = 0; i < span; ++i) {
             HalfFloats fraction[2];
             for (int h = 0; h < 2; ++h) {
@@ -186,24 +214,17 @@ template <int W>
             if constexpr (W == 4) frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
             else frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
         }
+        for (int i = span; i < 4; ++i) {
+            std::memcpy(at[i], at[0], sizeof at[0]);
+            frac[i] = frac[0];
+        }
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
-        Floats tile[W];
-        for (int i = 0; i < span; ++i) {
-            const float* row[W];
-            for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
-            Floats value[K];
-            interpolateQuads<0>(row, frac[i], amplitude, value);
-            interpolateQuads<1>(row, frac[i], amplitude, value);
-            interpolateQuads<2>(row, frac[i], amplitude, value);
-            interpolateQuads<3>(row, frac[i], amplitude, value);
-            transposeQuads(value);
-            Floats sum = {};
-            for (int k = 0; k < K; ++k) sum += value[k];
-            tile[i] = sum;
-        }
-        storeFrames<W>(tile, span, out, n, used);
+        sumFrames<0>(at, frac, amplitude[0], out, n, span, used);
+        sumFrames<1>(at, frac, amplitude[1], out, n, span, used);
+        sumFrames<2>(at, frac, amplitude[2], out, n, span, used);
+        sumFrames<3>(at, frac, amplitude[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
         const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
