@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "sound/FilterLanes.h"
@@ -127,7 +126,6 @@ template <int J, int W, class V>
 // and increment are multiples of 2^-kPoint: every float increment from 2^-18 up is.
 // The integer chain then gives the same phases, the same indices and, exactly, the
 // same fractions.
-
 bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one) {
     if (stretch.count < 1) return false;
     const Wavetables& tables = Wavetables::shared();
@@ -151,12 +149,14 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         lastWave = wave;
         one.amplitude[wave] = o.amplitude;
     }
-    const double phase = first.phase * kUnit, increment = static_cast<double>(first.increment) * kUnit;
-    if (phase != std::floor(phase) || increment != std::floor(increment)) return false;
+    // Both below 2^52 units here, so the integers hold them exactly if they are whole.
+    one.phase = static_cast<uint64_t>(first.phase * kUnit);
+    one.increment = static_cast<uint64_t>(static_cast<double>(first.increment) * kUnit);
+    if (static_cast<double>(one.phase) != first.phase * kUnit ||
+        static_cast<double>(one.increment) != static_cast<double>(first.increment) * kUnit)
+        return false;
     one.stretch = &stretch;
     one.entries = tables.interleaved(band);
-    one.phase = static_cast<uint64_t>(phase);
-    one.increment = static_cast<uint64_t>(increment);
     return true;
 }
 
