@@ -162,11 +162,11 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 
 // One fixed-point phase per lane; per frame each lane reads its band's four waves at
 // the index and the next one (a row of 2 * K floats) and interpolates and scales them
-// while they are still its row; a voice's rows of four frames are transposed into
-// one register per wave, added in wave order. A wave that does not sound in a lane is added with
-// amplitude 0: the product is then +0 or -0, and adding either to a sum that starts
-// at +0 (and so can never be -0) leaves it as it is. The last group's empty lanes
-// repeat its first voice and are not kept.
+// while they are still its row; a voice's rows of four frames are transposed into one
+// register per wave, added in wave order. A wave that does not sound in a lane is
+// added with amplitude 0: the product is then +0 or -0, and adding either to a sum
+// that starts at +0 (and so can never be -0) leaves it as it is. The last group's
+// empty lanes repeat its first voice and are not kept.
 template <int W>
 [[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
                                                               int32_t frames) {

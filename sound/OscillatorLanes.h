@@ -4,10 +4,11 @@
 // bit.
 //
 // A voice's sounding oscillators are tuned alike and start together, so within a
-// note they share one phase. Such voices run with one phase per lane and read all
-// four waves at once from the interleaved tables (4 lanes with SSE2, 8 with AVX2);
-// any other voice runs as before: in AVX2 lanes whose table reads are gathers, or,
-// with SSE2 alone (no gather), voice by voice.
+// note they share one phase. Such voices run with one fixed-point phase per lane
+// (exact while phase and step lie on its grid, as every audible step does) and read
+// all four waves at once from the interleaved tables (4 lanes with SSE2, 8 with
+// AVX2); any other voice runs as before: in AVX2 lanes whose table reads are gathers,
+// or, with SSE2 alone (no gather), voice by voice.
 #pragma once
 
 #include <cstdint>
