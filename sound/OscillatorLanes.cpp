@@ -20,7 +20,6 @@ struct Lanes {
     // Half the lanes each, so that a register holds them.
     typedef double Phases __attribute__((vector_size(4 * W)));
     typedef uint64_t Fixed __attribute__((vector_size(4 * W)));
-    typedef float HalfFloats __attribute__((vector_size(2 * W)));
 };
 typedef float Quad __attribute__((vector_size(16)));
 
@@ -173,7 +172,6 @@ template <int W>
     using Floats = typename Lanes<W>::Floats;
     using Phases = typename Lanes<W>::Phases;
     using Fixed = typename Lanes<W>::Fixed;
-    using HalfFloats = typename Lanes<W>::HalfFloats;
     constexpr int H = W / 2;
     // An entry of the interleaved tables is 2^kEntryShift bytes.
     constexpr int kEntryShift = 4;
@@ -203,16 +201,18 @@ template <int W>
         uint64_t at[4][W];
         Floats frac[4];
         for (int i = 0; i < span; ++i) {
-            HalfFloats fraction[2];
+            Phases fraction[2];
             for (int h = 0; h < 2; ++h) {
                 const Fixed where = entries[h] + ((phase[h] >> (kPoint - kEntryShift)) & entryBits);
                 std::memcpy(at[i] + h * H, &where, sizeof where);
-                const Phases f = __builtin_bit_cast(Phases, (phase[h] & fractionBits) | powerBits) - power;
-                fraction[h] = __builtin_convertvector(f, HalfFloats);
+                fraction[h] = __builtin_bit_cast(Phases, (phase[h] & fractionBits) | powerBits) - power;
                 phase[h] += increment[h];
             }
-            if constexpr (W == 4) frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
-            else frac[i] = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            if constexpr (W == 4)
+                frac[i] = __builtin_convertvector(__builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3), Floats);
+            else
+                frac[i] = __builtin_convertvector(
+                    __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7), Floats);
         }
         for (int i = span; i < 4; ++i) {
             std::memcpy(at[i], at[0], sizeof at[0]);
