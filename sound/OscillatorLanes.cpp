@@ -17,11 +17,9 @@ constexpr int K = Wavetables::kWaves;
 template <int W>
 struct Lanes {
     typedef float Floats __attribute__((vector_size(4 * W)));
-    typedef int32_t Ints __attribute__((vector_size(4 * W)));
     // Half the lanes each, so that a register holds them.
     typedef double Phases __attribute__((vector_size(4 * W)));
-    typedef int32_t HalfInts __attribute__((vector_size(2 * W)));
-    typedef float HalfFloats __attribute__((vector_size(2 * W)));
+    typedef uint64_t Fixed __attribute__((vector_size(4 * W)));
 };
 typedef float Quad __attribute__((vector_size(16)));
 
@@ -60,10 +58,15 @@ template <class V>
 // Four floats from each of W / 4 places, one place per four lanes.
 template <class V>
 [[gnu::always_inline]] inline void loadQuads(const float* const* at, int j, V& v) {
-    Quad q[sizeof(V) / 16];
-    for (size_t g = 0; g < sizeof(V) / 16; ++g) std::memcpy(&q[g], at[j + 4 * g], sizeof(Quad));
-    if constexpr (sizeof(V) == 16) v = q[0];
-    else v = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    Quad low;
+    std::memcpy(&low, at[j], sizeof low);
+    if constexpr (sizeof(V) == 16) {
+        v = low;
+    } else {
+        // The upper half read straight from memory: the compiler's own shuffle would
+        // read it into a register first and spend a shuffle on it.
+        asm("vinsertf128 $1, %2, %t1, %t0" : "=x"(v) : "x"(low), "m"(*reinterpret_cast<const Quad*>(at[j + 4])));
+    }
 }
 
 // The J-th value of each four lanes in all four of them.
@@ -76,8 +79,7 @@ template <int J, class V>
 // Voice J's (and J + 4's) four waves interpolated between the table entries at and
 // after its index, and scaled.
 template <int J, class V>
-[[gnu::always_inline]] inline void interpolateQuads(const float* const* row, const V& frac, const V (&amplitude)[4],
-                                                    V (&value)[4]) {
+[[gnu::always_inline]] inline void interpolate(const float* const* row, const V& frac, const V& amplitude, V& value) {
     const V one = V{} + 1.0f;
     V here, next, f;
     loadQuads(row, J, here);
@@ -85,11 +87,44 @@ template <int J, class V>
     for (size_t l = 0; l < sizeof(V) / 4; ++l) after[l] = row[l] + 4;
     loadQuads(after, J, next);
     spreadQuads<J>(frac, f);
-    value[J] = ((one - f) * here + f * next) * amplitude[J];
+    value = ((one - f) * here + f * next) * amplitude;
+}
+
+// Frames n .. n + span - 1 (span <= 4) of voice J (and J + 4), from the row addresses
+// and fractions of four frames: the voice's four rows, transposed, are one register
+// per wave over the frames, added in wave order and stored as they are.
+template <int J, int W, class V>
+[[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
+                                             float* const* out, int32_t n, int span, int used) {
+    V rows[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* row[W];
+        for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
+        interpolate<J>(row, frac[i], amplitude, rows[i]);
+    }
+    transposeQuads(rows);
+    V sum = {};
+    for (int k = 0; k < K; ++k) sum += rows[k];
+    for (int g = 0; g < W / 4; ++g) {
+        if (J + 4 * g >= used) break;
+        Quad quarter;
+        if constexpr (sizeof(V) == 16) quarter = sum;
+        else if (g == 0) quarter = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+        else quarter = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+        float* to = out[J + 4 * g] + n;
+        if (span == 4) std::memcpy(to, &quarter, sizeof quarter);
+        else
+            for (int i = 0; i < span; ++i) to[i] = quarter[i];
+    }
 }
 
 }  // namespace
 
+// With kPoint fraction bits, a phase below the table length (2^11) needs at most 52
+// bits, and the double chain phase + increment (below 2^12) is exact whenever phase
+// and increment are multiples of 2^-kPoint: every float increment from 2^-18 up is.
+// The integer chain then gives the same phases, the same indices and, exactly, the
+// same fractions.
 bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one) {
     if (stretch.count < 1) return false;
     const Wavetables& tables = Wavetables::shared();
@@ -113,83 +148,88 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         lastWave = wave;
         one.amplitude[wave] = o.amplitude;
     }
+    // Both below 2^52 units here, so the integers hold them exactly if they are whole.
+    one.phase = static_cast<uint64_t>(first.phase * kUnit);
+    one.increment = static_cast<uint64_t>(static_cast<double>(first.increment) * kUnit);
+    if (static_cast<double>(one.phase) != first.phase * kUnit ||
+        static_cast<double>(one.increment) != static_cast<double>(first.increment) * kUnit)
+        return false;
     one.stretch = &stretch;
     one.entries = tables.interleaved(band);
-    one.phase = first.phase;
-    one.increment = first.increment;
     return true;
 }
 
-// One phase per lane; per frame each lane reads its band's four waves at the index
-// and the next one (a row of 2 * K floats), interpolates and scales them while they
-// are still its row, and the rows are transposed into one register per wave, added
-// in wave order. A wave that does not sound in a lane is added with amplitude 0:
-// the product is then +0 or -0, and adding either to a sum that starts at +0 (and so
-// can never be -0) leaves it as it is. The last group's empty lanes repeat its first
-// voice and are not kept.
+// One fixed-point phase per lane; per frame each lane reads its band's four waves at
+// the index and the next one (a row of 2 * K floats) and interpolates and scales them
+// while they are still its row; a voice's rows of four frames are transposed into one
+// register per wave, added in wave order. A wave that does not sound in a lane is
+// added with amplitude 0: the product is then +0 or -0, and adding either to a sum
+// that starts at +0 (and so can never be -0) leaves it as it is. The last group's
+// empty lanes repeat its first voice and are not kept.
 template <int W>
 [[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
                                                               int32_t frames) {
     using Floats = typename Lanes<W>::Floats;
-    using Ints = typename Lanes<W>::Ints;
     using Phases = typename Lanes<W>::Phases;
-    using HalfInts = typename Lanes<W>::HalfInts;
-    using HalfFloats = typename Lanes<W>::HalfFloats;
+    using Fixed = typename Lanes<W>::Fixed;
     constexpr int H = W / 2;
-    Phases phase[2], increment[2];
+    // An entry of the interleaved tables is 2^kEntryShift bytes.
+    constexpr int kEntryShift = 4;
+    static_assert(sizeof(float) * K == 1u << kEntryShift);
+    // The phases run on past the table's end (modulo 2^64); only these bits count.
+    constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
+    Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
-    Ints band;  // where each lane's band starts in the interleaved tables
-    const float* const base = Wavetables::shared().interleaved(0);
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
         increment[l / H][l % H] = v.increment;
-        band[l] = static_cast<int32_t>(v.entries - base);
+        entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
         for (int k = 0; k < K; ++k) amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
     }
-    const Phases length = Phases{} + static_cast<double>(Wavetables::kLength);
-    for (int32_t n = 0; n < frames; n += W) {
-        const int span = std::min<int32_t>(W, frames - n);
-        Floats tile[W];
+    const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
+    const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
+    // A double from 2^(52 - kPoint) up to twice that has 2^-kPoint as its last place:
+    // the fraction bits as its mantissa, less the power, give the fraction exactly.
+    const double power = static_cast<double>(uint64_t{1} << (52 - kPoint));
+    const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
+    for (int32_t n = 0; n < frames; n += 4) {
+        const int span = std::min<int32_t>(4, frames - n);
+        // First the row addresses and fractions of four frames, then the rows: the
+        // table reads wait on no phase arithmetic. A last, shorter block repeats its
+        // first frame.
+        uint64_t at[4][W];
+        Floats frac[4];
         for (int i = 0; i < span; ++i) {
-            HalfInts index[2];
-            HalfFloats fraction[2];
+            Phases fraction[2];
             for (int h = 0; h < 2; ++h) {
-                index[h] = __builtin_convertvector(phase[h], HalfInts);
-                fraction[h] = __builtin_convertvector(phase[h] - __builtin_convertvector(index[h], Phases), HalfFloats);
-                const Phases stepped = phase[h] + increment[h];
-                phase[h] = stepped >= length ? stepped - length : stepped;
+                const Fixed where = entries[h] + ((phase[h] >> (kPoint - kEntryShift)) & entryBits);
+                std::memcpy(at[i] + h * H, &where, sizeof where);
+                fraction[h] = __builtin_bit_cast(Phases, (phase[h] & fractionBits) | powerBits) - power;
+                phase[h] += increment[h];
             }
-            Floats frac;
-            Ints at;
-            if constexpr (W == 4) {
-                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3);
-                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3);
-            } else {
-                frac = __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7);
-                at = __builtin_shufflevector(index[0], index[1], 0, 1, 2, 3, 4, 5, 6, 7);
-            }
-            Ints where = band + at * K;
-            // Read back from memory: taking the lanes out of the register one by one
-            // costs more.
-            asm("" : "+m"(where));
-            const float* row[W];
-            for (int l = 0; l < W; ++l) row[l] = base + where[l];
-            Floats value[K];
-            interpolateQuads<0>(row, frac, amplitude, value);
-            interpolateQuads<1>(row, frac, amplitude, value);
-            interpolateQuads<2>(row, frac, amplitude, value);
-            interpolateQuads<3>(row, frac, amplitude, value);
-            transposeQuads(value);
-            Floats sum = {};
-            for (int k = 0; k < K; ++k) sum += value[k];
-            tile[i] = sum;
+            if constexpr (W == 4)
+                frac[i] = __builtin_convertvector(__builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3), Floats);
+            else
+                frac[i] = __builtin_convertvector(
+                    __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7), Floats);
         }
-        storeFrames<W>(tile, span, out, n, used);
+        for (int i = span; i < 4; ++i) {
+            std::memcpy(at[i], at[0], sizeof at[0]);
+            frac[i] = frac[0];
+        }
+        // Read back from memory: taking the lanes out of the registers one by one
+        // costs more.
+        asm("" : "+m"(at));
+        sumFrames<0>(at, frac, amplitude[0], out, n, span, used);
+        sumFrames<1>(at, frac, amplitude[1], out, n, span, used);
+        sumFrames<2>(at, frac, amplitude[2], out, n, span, used);
+        sumFrames<3>(at, frac, amplitude[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
+        const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
         const SynthVoice::Stretch& s = *voices[l].stretch;
-        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = phase[l / H][l % H];
+        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = at;
     }
 }
 

@@ -4,10 +4,11 @@
 // bit.
 //
 // A voice's sounding oscillators are tuned alike and start together, so within a
-// note they share one phase. Such voices run with one phase per lane and read all
-// four waves at once from the interleaved tables (4 lanes with SSE2, 8 with AVX2);
-// any other voice runs as before: in AVX2 lanes whose table reads are gathers, or,
-// with SSE2 alone (no gather), voice by voice.
+// note they share one phase. Such voices run with one fixed-point phase per lane
+// (exact while phase and step lie on its grid, as every audible step does) and read
+// all four waves at once from the interleaved tables (4 lanes with SSE2, 8 with
+// AVX2); any other voice runs as before: in AVX2 lanes whose table reads are gathers,
+// or, with SSE2 alone (no gather), voice by voice.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +23,17 @@ public:
                     int32_t frames);
 
 private:
-    // A voice whose sounding oscillators share one phase, increment and band.
+    // A voice whose sounding oscillators share one phase, increment and band. The
+    // phase and increment are whole multiples of 2^-kPoint, held as those integers.
     struct OnePhase {
         const SynthVoice::Stretch* stretch;
         const float* entries;  // the band's interleaved tables
-        double phase;
-        double increment;
+        uint64_t phase;
+        uint64_t increment;
         float amplitude[Wavetables::kWaves];  // 0 for a wave that does not sound
     };
+    static constexpr int kPoint = 41;
+    static constexpr double kUnit = static_cast<double>(uint64_t{1} << kPoint);
     // Fills one and answers true if the stretch's oscillators can run as one.
     static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
 

@@ -66,13 +66,3 @@ Wavetables::Wavetables() {
             for (int wave = 0; wave < kWaves; ++wave) mixed[b][i][wave] = data[b][wave][i];
     }
 }
-
-bool Wavetables::locate(const float* table, int& band, int& wave) const {
-    constexpr uintptr_t kEntries = kLength + 1;
-    const uintptr_t bytes = reinterpret_cast<uintptr_t>(table) - reinterpret_cast<uintptr_t>(data[0][0]);
-    const uintptr_t at = bytes / sizeof(float);
-    if (bytes % sizeof(float) != 0 || at % kEntries != 0 || at >= kBands * kWaves * kEntries) return false;
-    band = static_cast<int>(at / (kWaves * kEntries));
-    wave = static_cast<int>(at / kEntries % kWaves);
-    return true;
-}
