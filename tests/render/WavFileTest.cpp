@@ -134,9 +134,9 @@ TEST_F(WavFileTest, CommitReplacesAnExistingFileAndMissingFoldersAreReported) {
 
 TEST(WavFileRead, MalformedFilesAreRefused) {
     const auto riff = [](std::vector<uint8_t> body) {
-        std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-        b.insert(b.end(), body.begin(), body.end());
-        return b;
+        const uint8_t header[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        body.insert(body.begin(), std::begin(header), std::end(header));
+        return body;
     };
     const std::vector<uint8_t> fmt16 = {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0,
                                         0x88, 0x58, 1, 0, 2, 0, 16, 0};
