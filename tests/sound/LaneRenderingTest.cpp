@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/FilterSweep.h"
 #include "sound/InstrumentChannel.h"
 #include "sound/VoiceFilter.h"
 
@@ -166,6 +167,48 @@ TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
                     EXPECT_EQ(lanes[v].getOutGain(), plain[v].getOutGain()) << what;
                 }
             }
+        }
+    }
+}
+
+// Sweeps rendered side by side against each on its own, in numbers that fill some
+// groups and leave the last one partly empty: ramps ending inside a stretch, on its
+// last frame and just after it, sweeps not triggered, never moving, at their end
+// from the start, falling or pinned at the extremes; stretches long, odd and of one frame.
+TEST(LaneRendering, SweepsSideBySideMatchOneByOne) {
+    constexpr int kMostSweeps = 24;
+    const int32_t steps[] = {0, 1, 5, 100, 255, 256, 257, 300, 700, 44100};
+    const int32_t split[] = {256, 1, 37, 256, 3, 200, 256, 1, 256};
+    for (int count : {1, 3, 8, 9, 13, 24}) {
+        FilterSweep plain[kMostSweeps], sideBySide[kMostSweeps];
+        for (int i = 0; i < count; ++i) {
+            const float from = i % 7 == 6 ? 1.0f : 0.1f * (i % 5);
+            const float to = i % 4 == 1 ? 0.0f : 1.0f - 0.03f * i;
+            const float trigger = i % 6 == 4 ? 0.5f : 0.9f;
+            plain[i].setup(from, to, steps[i % 10] / 44100.0f, trigger);
+            sideBySide[i] = plain[i];
+        }
+        std::vector<float> expected[kMostSweeps], got[kMostSweeps];
+        int32_t at = 0;
+        for (int32_t frames : split) {
+            FilterSweep* sweeps[kMostSweeps];
+            float* rows[kMostSweeps];
+            for (int i = 0; i < count; ++i) {
+                expected[i].resize(at + frames);
+                got[i].resize(at + frames);
+                plain[i].render(expected[i].data() + at, frames);
+                sweeps[i] = &sideBySide[i];
+                rows[i] = got[i].data() + at;
+            }
+            FilterSweep::renderSideBySide(sweeps, rows, count, frames);
+            at += frames;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::string what = "sweep " + std::to_string(i) + " of " + std::to_string(count);
+            EXPECT_EQ(std::memcmp(expected[i].data(), got[i].data(), at * sizeof(float)), 0) << what;
+            EXPECT_EQ(plain[i].settled(), sideBySide[i].settled()) << what;
+            const float next[2] = {plain[i].step(), sideBySide[i].step()};
+            EXPECT_EQ(std::memcmp(&next[0], &next[1], sizeof(float)), 0) << what;
         }
     }
 }
