@@ -213,6 +213,43 @@ TEST(LaneRendering, SweepsSideBySideMatchOneByOne) {
     }
 }
 
+// A voice's row of cutoffs holds a value left by its last note when the next note's
+// sweep ends at just that value: the new ramp must not be taken for it, neither
+// when lanes rendered it nor when voice by voice did in between.
+TEST(LaneRendering, SweepEndingAtTheLastNotesCutoff) {
+    FilterSweep ramp;
+    ramp.setup(0.1f, 0.7f, 0.001f, 1.0f);
+    float values[256];
+    ramp.render(values, 256);
+    ASSERT_TRUE(ramp.settled());
+    std::vector<float> held(X, 0.0f), swept(X, 0.0f);
+    for (std::vector<float>* p : {&held, &swept}) {
+        (*p)[0] = 1.0f;                            // sine
+        (*p)[12] = (*p)[13] = (*p)[14] = 0.5f;     // resonance, Q, mix
+        (*p)[15] = 0.5f;                           // pan
+    }
+    held[8] = ramp.value();  // still at its start: no trigger, no sustain
+    swept[6] = 1.0f;
+    swept[8] = 0.1f, swept[9] = 0.7f, swept[10] = 0.001f, swept[11] = 1.0f;
+    for (int width : widths())
+        for (bool plainMeanwhile : {false, true}) {
+            Pair pair(width, 44100.0f);
+            for (auto& channel : pair.channels)
+                for (int k = 0; k < 4; ++k) channel->setSampleEnabled(k, 0);
+            pair.noteOn(0, held.data(), 0.5f, 1000);
+            for (int block = 0; block < 40 && (block == 0 || pair.channels[1]->activeVoiceCount() > 0); ++block)
+                pair.render(512);
+            ASSERT_EQ(pair.channels[1]->activeVoiceCount(), 0);
+            // The ramp starts and ends in the block's second stretch.
+            pair.noteOn(256, swept.data(), 0.5f, 44100);
+            if (plainMeanwhile) pair.channels[1]->setLaneWidth(1);
+            pair.render(512);
+            pair.channels[1]->setLaneWidth(width);
+            pair.render(512);
+            pair.expectSame("width " + std::to_string(width) + (plainMeanwhile ? ", plain meanwhile" : ""));
+        }
+}
+
 TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBusyRandomLoads) {
     for (int width : widths())
         for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
