@@ -31,17 +31,13 @@ int32_t FilterSweep::rampLength(int32_t frames) const {
     return trigger > 0.5f && steps > counter ? std::min(steps - counter, frames) : 0;
 }
 
-void FilterSweep::endRamp(float* values, int32_t ramp, float reached, int32_t frames) {
-    current = reached;
-    counter += ramp;
-    std::fill(values + ramp, values + frames, current);
-}
-
 void FilterSweep::render(float* values, int32_t frames) {
     const int32_t ramp = rampLength(frames);
     float v = current;
     for (int32_t n = 0; n < ramp; ++n) values[n] = v += increment;
-    endRamp(values, ramp, v, frames);
+    current = v;
+    counter += ramp;
+    std::fill(values + ramp, values + frames, current);
 }
 
 namespace {

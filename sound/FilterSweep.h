@@ -25,8 +25,6 @@ public:
 private:
     // The frames of the next `frames` over which the value moves.
     int32_t rampLength(int32_t frames) const;
-    // After `ramp` frames moved to `reached`: holds that value over the rest.
-    void endRamp(float* values, int32_t ramp, float reached, int32_t frames);
 
     int32_t counter = 0;
     int32_t steps = 0;
