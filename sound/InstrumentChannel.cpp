@@ -2,6 +2,7 @@
 #include "platform/UnitValue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -292,7 +293,8 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
             in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
         }
         OscillatorLanes::sum(laneWidth, summed, in, count, frames);
-        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], sweep[j], frames);
+        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], frames);
+        renderSweeps(count, frames);
         FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
         for (int j = 0, i = 0; j < count; ++j) {
             if (mixVoice(active[i], j, frames) < frames) removeActive(i);
@@ -304,15 +306,40 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     chorus.addTo(busL, busR, outL, outR, frames);
 }
 
-int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep,
-                                       int32_t frames) {
+int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames) {
     // A voice without synthesizer sound never steps its envelope, so only its sample
     // keeps it sounding.
     int32_t endFrom = synthOn[v] ? voices[v].endStretch(stretch, in, frames) : 0;
     if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
     else if (samplePlaying(v)) endFrom = frames;
-    sweeps[v].render(sweep, frames);
     return endFrom;
+}
+
+void InstrumentChannel::renderSweeps(int count, int32_t frames) {
+    if (laneWidth == 1) {
+        for (int j = 0; j < count; ++j) sweeps[active[j]].render(cutoffs[j], frames);
+        std::fill_n(heldFrames, count, 0);
+        return;
+    }
+    // Most sweeps have long reached their end, and the row of a settled one mostly
+    // holds its value already from the stretch before: only rows that change are written.
+    FilterSweep* moving[kVoiceCount];
+    float* rows[kVoiceCount];
+    int movingCount = 0;
+    for (int j = 0; j < count; ++j) {
+        FilterSweep& sweep = sweeps[active[j]];
+        if (!sweep.settled()) {
+            heldFrames[j] = 0;
+            moving[movingCount] = &sweep;
+            rows[movingCount++] = cutoffs[j];
+        } else if (heldFrames[j] < frames ||
+                   std::bit_cast<uint32_t>(heldCutoff[j]) != std::bit_cast<uint32_t>(sweep.value())) {
+            sweep.render(cutoffs[j], frames);
+            heldCutoff[j] = sweep.value();
+            heldFrames[j] = frames;
+        }
+    }
+    FilterSweep::renderSideBySide(moving, rows, movingCount, frames);
 }
 
 // A voice ends at the first frame after 2000 quiet ones at which neither its

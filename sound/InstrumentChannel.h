@@ -138,10 +138,12 @@ private:
     int32_t startDueNotes(int32_t most);
     // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
     void renderStretch(float* outL, float* outR, int32_t frames);
-    // Voice v's envelope over its oscillator sum in `in`, then its sample into it, and
-    // its cutoff sweep into sweep; answers the first frame after which neither its
-    // synthesizer nor its sample sounds (frames while one does).
-    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep, int32_t frames);
+    // Voice v's envelope over its oscillator sum in `in`, then its sample into it;
+    // answers the first frame after which neither its synthesizer nor its sample
+    // sounds (frames while one does).
+    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames);
+    // Every active voice's cutoff sweep into its row of cutoffs.
+    void renderSweeps(int count, int32_t frames);
     // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
     // frame at which the voice ended (frames while it goes on).
     int32_t mixVoice(int v, int j, int32_t frames);
@@ -176,6 +178,9 @@ private:
     float voiceIn[kVoiceCount][kStretch] = {}, cutoffs[kVoiceCount][kStretch] = {};
     float voiceOut[kVoiceCount][kStretch] = {};
     int32_t endFrom[kVoiceCount] = {};
+    // Row j of cutoffs holds heldCutoff[j] in its first heldFrames[j] frames (0: unknown).
+    float heldCutoff[kVoiceCount] = {};
+    int32_t heldFrames[kVoiceCount] = {};
     VoiceFilter filterBefore[kVoiceCount];
     int laneWidth = FilterLanes::widest();
     int32_t activeCount = 0;

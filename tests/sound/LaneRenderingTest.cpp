@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/FilterSweep.h"
 #include "sound/InstrumentChannel.h"
 #include "sound/VoiceFilter.h"
 
@@ -168,6 +169,85 @@ TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
             }
         }
     }
+}
+
+// Sweeps rendered side by side against each on its own, in numbers that fill some
+// groups and leave the last one partly empty: ramps ending inside a stretch, on its
+// last frame and just after it, sweeps not triggered, never moving, at their end
+// from the start, falling or pinned at the extremes; stretches long, odd and of one frame.
+TEST(LaneRendering, SweepsSideBySideMatchOneByOne) {
+    constexpr int kMostSweeps = 24;
+    const int32_t steps[] = {0, 1, 5, 100, 255, 256, 257, 300, 700, 44100};
+    const int32_t split[] = {256, 1, 37, 256, 3, 200, 256, 1, 256};
+    for (int count : {1, 3, 8, 9, 13, 24}) {
+        FilterSweep plain[kMostSweeps], sideBySide[kMostSweeps];
+        for (int i = 0; i < count; ++i) {
+            const float from = i % 7 == 6 ? 1.0f : 0.1f * (i % 5);
+            const float to = i % 4 == 1 ? 0.0f : 1.0f - 0.03f * i;
+            const float trigger = i % 6 == 4 ? 0.5f : 0.9f;
+            plain[i].setup(from, to, steps[i % 10] / 44100.0f, trigger);
+            sideBySide[i] = plain[i];
+        }
+        std::vector<float> expected[kMostSweeps], got[kMostSweeps];
+        int32_t at = 0;
+        for (int32_t frames : split) {
+            FilterSweep* sweeps[kMostSweeps];
+            float* rows[kMostSweeps];
+            for (int i = 0; i < count; ++i) {
+                expected[i].resize(at + frames);
+                got[i].resize(at + frames);
+                plain[i].render(expected[i].data() + at, frames);
+                sweeps[i] = &sideBySide[i];
+                rows[i] = got[i].data() + at;
+            }
+            FilterSweep::renderSideBySide(sweeps, rows, count, frames);
+            at += frames;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::string what = "sweep " + std::to_string(i) + " of " + std::to_string(count);
+            EXPECT_EQ(std::memcmp(expected[i].data(), got[i].data(), at * sizeof(float)), 0) << what;
+            EXPECT_EQ(plain[i].settled(), sideBySide[i].settled()) << what;
+            const float next[2] = {plain[i].step(), sideBySide[i].step()};
+            EXPECT_EQ(std::memcmp(&next[0], &next[1], sizeof(float)), 0) << what;
+        }
+    }
+}
+
+// A voice's row of cutoffs holds a value left by its last note when the next note's
+// sweep ends at just that value: the new ramp must not be taken for it, neither
+// when lanes rendered it nor when voice by voice did in between.
+TEST(LaneRendering, SweepEndingAtTheLastNotesCutoff) {
+    FilterSweep ramp;
+    ramp.setup(0.1f, 0.7f, 0.001f, 1.0f);
+    float values[256];
+    ramp.render(values, 256);
+    ASSERT_TRUE(ramp.settled());
+    std::vector<float> held(X, 0.0f), swept(X, 0.0f);
+    for (std::vector<float>* p : {&held, &swept}) {
+        (*p)[0] = 1.0f;                            // sine
+        (*p)[12] = (*p)[13] = (*p)[14] = 0.5f;     // resonance, Q, mix
+        (*p)[15] = 0.5f;                           // pan
+    }
+    held[8] = ramp.value();  // still at its start: no trigger, no sustain
+    swept[6] = 1.0f;
+    swept[8] = 0.1f, swept[9] = 0.7f, swept[10] = 0.001f, swept[11] = 1.0f;
+    for (int width : widths())
+        for (bool plainMeanwhile : {false, true}) {
+            Pair pair(width, 44100.0f);
+            for (auto& channel : pair.channels)
+                for (int k = 0; k < 4; ++k) channel->setSampleEnabled(k, 0);
+            pair.noteOn(0, held.data(), 0.5f, 1000);
+            for (int block = 0; block < 40 && (block == 0 || pair.channels[1]->activeVoiceCount() > 0); ++block)
+                pair.render(512);
+            ASSERT_EQ(pair.channels[1]->activeVoiceCount(), 0);
+            // The ramp starts and ends in the block's second stretch.
+            pair.noteOn(256, swept.data(), 0.5f, 44100);
+            if (plainMeanwhile) pair.channels[1]->setLaneWidth(1);
+            pair.render(512);
+            pair.channels[1]->setLaneWidth(width);
+            pair.render(512);
+            pair.expectSame("width " + std::to_string(width) + (plainMeanwhile ? ", plain meanwhile" : ""));
+        }
 }
 
 TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBusyRandomLoads) {
