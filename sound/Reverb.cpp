@@ -7,6 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include <immintrin.h>
+
+#include "sound/FilterLanes.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -43,6 +46,7 @@ Reverb::Reverb() {
         allpassR[k].buffer = take(kAllpassLengths[k] + kStereoSpread);
     }
     early = next;
+    setWide(true);
     sizeLines();
     // Until the instrument sets them: Freeverb's own start values.
     wet = 1.0f;
@@ -283,10 +287,69 @@ inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
 }
 
+// Row r, column c to row c, column r.
+[[gnu::target("avx2")]] inline void transpose(__m256 (&row)[8]) {
+    __m256 pairs[8], quads[8];
+    for (int r = 0; r < 8; r += 2) {
+        pairs[r] = _mm256_unpacklo_ps(row[r], row[r + 1]);
+        pairs[r + 1] = _mm256_unpackhi_ps(row[r], row[r + 1]);
+    }
+    for (int r = 0; r < 8; r += 4) {
+        quads[r] = _mm256_shuffle_ps(pairs[r], pairs[r + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        quads[r + 1] = _mm256_shuffle_ps(pairs[r], pairs[r + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        quads[r + 2] = _mm256_shuffle_ps(pairs[r + 1], pairs[r + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        quads[r + 3] = _mm256_shuffle_ps(pairs[r + 1], pairs[r + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int r = 0; r < 4; ++r) {
+        row[r] = _mm256_permute2f128_ps(quads[r], quads[r + 4], 0x20);
+        row[r + 4] = _mm256_permute2f128_ps(quads[r], quads[r + 4], 0x31);
+    }
+}
+
+// Eight frames of all sixteen combs at a time: each comb's eight reads are one load (no
+// frame here reads what another writes), summed comb by comb with the frames as lanes;
+// turned round so that a side's combs are the lanes for the damping, which chains the
+// frames; turned back to be written. The same operations per sample as frame by frame.
+[[gnu::target("avx2")]] void eightFrames(float* const* lines, const float* input, float* sumL, float* sumR,
+                                         int32_t frames, float* store, float damp1, float damp2,
+                                         float feedback) {
+    const __m256 d1 = _mm256_set1_ps(damp1), d2 = _mm256_set1_ps(damp2), fb = _mm256_set1_ps(feedback);
+    __m256 state[2] = {_mm256_loadu_ps(store), _mm256_loadu_ps(store + 8)};
+    float* sum[2] = {sumL, sumR};
+    for (int32_t i = 0; i < frames; i += 8) {
+        __m256 v[2][8];
+        for (int s = 0; s < 2; ++s) {
+            __m256 a = _mm256_setzero_ps();
+            for (int k = 0; k < 8; ++k) {
+                v[s][k] = _mm256_loadu_ps(lines[8 * s + k] + i);
+                a = _mm256_add_ps(a, v[s][k]);
+            }
+            _mm256_storeu_ps(sum[s] + i, a);
+            transpose(v[s]);
+        }
+        for (int n = 0; n < 8; ++n) {
+            const __m256 x = _mm256_set1_ps(input[i + n]);
+            for (int s = 0; s < 2; ++s) {
+                state[s] = _mm256_add_ps(_mm256_mul_ps(v[s][n], d2), _mm256_mul_ps(state[s], d1));
+                v[s][n] = _mm256_add_ps(x, _mm256_mul_ps(state[s], fb));
+            }
+        }
+        for (int s = 0; s < 2; ++s) {
+            transpose(v[s]);
+            for (int k = 0; k < 8; ++k) _mm256_storeu_ps(lines[8 * s + k] + i, v[s][k]);
+        }
+    }
+    _mm256_storeu_ps(store, state[0]);
+    _mm256_storeu_ps(store + 8, state[1]);
+}
+
 }  // namespace
 
+void Reverb::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
+
 // Each comb's one-pole damping chains its frames, so the combs go side by side
-// instead: sixteen independent chains in four registers. Between wraps every comb
+// instead: sixteen independent chains in four registers (or two, eight frames at a time,
+// with AVX2). Between wraps every comb
 // reads and writes a straight stretch of its line.
 void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames) {
     constexpr int kRegisters = 2 * kCombs / kLanes;
@@ -304,7 +367,15 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             lines[k] = combL.buffer[k] + combL.index[k];
             lines[kCombs + k] = combR.buffer[k] + combR.index[k];
         }
-        for (int32_t i = 0; i < run; ++i) {
+        int32_t i = 0;
+        if (wide && run >= 8) {
+            i = run & ~7;
+            float lanes[2 * kCombs];
+            std::memcpy(lanes, store, sizeof lanes);
+            eightFrames(lines, input + done, sumL + done, sumR + done, i, lanes, damp1, damp2, feedback);
+            std::memcpy(store, lanes, sizeof lanes);
+        }
+        for (; i < run; ++i) {
             const float x = input[done + i];
             Lanes y[kRegisters];
             for (int r = 0; r < kRegisters; ++r) {

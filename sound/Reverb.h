@@ -21,6 +21,9 @@ public:
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                  int32_t stride);
     void mute();
+    // Eight frames of the combs at a time where the processor has AVX2 (the default);
+    // off runs them frame by frame, the plain reference.
+    void setWide(bool on);
 
     static constexpr int kTaps = 6;
     float getCombFeedback() const { return roomSize; }
@@ -92,4 +95,5 @@ private:
     // Every line's samples in one block, sized for the highest rate.
     std::vector<float> memory;
     double rateScale = 1.0;  // rate / 44100
+    bool wide = false;
 };

@@ -117,9 +117,9 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
     for (float x : more) EXPECT_EQ(x, 0.0f);
 }
 
-// The host's block size must not change a sample: bursts with gaps long enough for the
-// reverb to fall idle, run frame by frame and in the sizes hosts use, over interleaved
-// buffers in place, at two rates.
+// The host's block size must not change a sample, nor running frames side by side:
+// bursts with gaps long enough for the reverb to fall idle, run plainly frame by frame
+// and in the sizes hosts use, over interleaved buffers in place, at three rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     constexpr int32_t kFrames = 44100 * 6;
     struct Case {
@@ -134,8 +134,9 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         // the frames the reverb takes at a time.
         {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}},
     };
-    auto render = [](double rate, float room, const std::vector<int32_t>& sizes) {
+    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true) {
         auto reverb = std::make_unique<Reverb>();
+        reverb->setWide(wide);
         reverb->setSampleRate(rate);
         const float settings[] = {0.0f, 0.6f, room, 0.5f, 0.8f, 0.6f};
         for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
@@ -160,7 +161,7 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         if (i == 0 || c.rate != cases[i - 1].rate) {
-            reference = render(c.rate, c.room, {1});
+            reference = render(c.rate, c.room, {1}, false);
             int32_t zeros = 0;
             for (float x : reference) zeros += x == 0.0f;
             ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << c.rate;
