@@ -142,6 +142,8 @@ private:
     // its cutoff sweep into sweep; answers the first frame after which neither its
     // synthesizer nor its sample sounds (frames while one does).
     int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, float* sweep, int32_t frames);
+    // Every active voice's filtered stretch into the bus; ended voices leave `active`.
+    void mixVoices(int32_t frames);
     // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
     // frame at which the voice ended (frames while it goes on).
     int32_t mixVoice(int v, int j, int32_t frames);
