@@ -402,19 +402,55 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
     std::memcpy(combR.store, &store[kRegisters / 2], sizeof combR.store);
 }
 
-// An all-pass line is read before it is written at each place, and a stretch
-// between wraps is never longer than the line: the frames are independent.
-void Reverb::runAllpass(Line& line, float* signal, int32_t frames) {
-    for (int32_t done = 0; done < frames;) {
-        const int32_t run = std::min(frames - done, stretch(line.size, line.index));
-        float* __restrict buffer = line.buffer + line.index;
-        float* __restrict x = signal + done;
-        for (int32_t i = 0; i < run; ++i) {
-            const float b = buffer[i];
-            buffer[i] = x[i] + b * kAllpassFeedback;
-            x[i] = b - x[i];
+namespace {
+
+// A side's all-passes in series over frames in which no line wraps. A line is read
+// before it is written at each place, and the frames are fewer than the line is long,
+// so the frames are independent: W at a time, each through all four lines.
+template <int W>
+[[gnu::always_inline]] inline void allpassSeries(float* const* line, float* x, int32_t frames) {
+    // Loads and stores anywhere in a float array.
+    typedef float Floats __attribute__((vector_size(4 * W), aligned(4), may_alias));
+    int32_t i = 0;
+    for (; i + W <= frames; i += W) {
+        Floats s = *reinterpret_cast<const Floats*>(x + i);
+        for (int k = 0; k < Reverb::kAllpasses; ++k) {
+            Floats* at = reinterpret_cast<Floats*>(line[k] + i);
+            const Floats b = *at;
+            *at = s + b * kAllpassFeedback;
+            s = b - s;
         }
-        if ((line.index += run) >= line.size) line.index = 0;
+        *reinterpret_cast<Floats*>(x + i) = s;
+    }
+    for (; i < frames; ++i) {
+        float s = x[i];
+        for (int k = 0; k < Reverb::kAllpasses; ++k) {
+            const float b = line[k][i];
+            line[k][i] = s + b * kAllpassFeedback;
+            s = b - s;
+        }
+        x[i] = s;
+    }
+}
+
+[[gnu::target("avx2")]] void allpassSeriesAvx2(float* const* line, float* x, int32_t frames) {
+    allpassSeries<8>(line, x, frames);
+}
+
+}  // namespace
+
+void Reverb::runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t frames) const {
+    for (int32_t done = 0; done < frames;) {
+        int32_t run = frames - done;
+        float* line[kAllpasses];
+        for (int k = 0; k < kAllpasses; ++k) {
+            run = std::min(run, stretch(lines[k].size, lines[k].index));
+            line[k] = lines[k].buffer + lines[k].index;
+        }
+        if (wide) allpassSeriesAvx2(line, signal + done, run);
+        else allpassSeries<4>(line, signal + done, run);
+        for (Line& l : lines)
+            if ((l.index += run) >= l.size) l.index = 0;
         done += run;
     }
 }
@@ -425,10 +461,8 @@ void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* ou
     float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock];
     runEarly(inL, inR, frames, stride, combIn, earlyPart);
     runCombs(combIn, a, b, frames);
-    for (int k = 0; k < kAllpasses; ++k) {
-        runAllpass(allpassL[k], a, frames);
-        runAllpass(allpassR[k], b, frames);
-    }
+    runAllpasses(allpassL, a, frames);
+    runAllpasses(allpassR, b, frames);
     int32_t quiet = silentRun;
     for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
         const float xL = *inL, xR = *inR;

@@ -26,6 +26,7 @@ public:
     void setWide(bool on);
 
     static constexpr int kTaps = 6;
+    static constexpr int kAllpasses = 4;  // in series on each side
     float getCombFeedback() const { return roomSize; }
     float getWet() const { return wet; }
     float getDry() const { return dry; }
@@ -37,7 +38,6 @@ private:
         int32_t index = 0;
     };
     static constexpr int kCombs = 8;
-    static constexpr int kAllpasses = 4;
     // A side's combs, run side by side: one lane of a register per comb.
     struct CombBank {
         float* buffer[kCombs] = {};  // in `memory`
@@ -53,7 +53,8 @@ private:
     void runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
                   float* combIn, float* earlyPart);
     void runCombs(const float* input, float* sumL, float* sumR, int32_t frames);
-    static void runAllpass(Line& line, float* signal, int32_t frames);
+    // A side's all-passes in series over its sum of combs, in place.
+    void runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t frames) const;
     void runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                   int32_t stride);
 
