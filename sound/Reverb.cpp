@@ -455,25 +455,48 @@ void Reverb::runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t fram
     }
 }
 
+namespace {
+
+// Up to kBlock frames of the reverb's parts mixed into the outputs, with a step of S
+// frames (0: `stride`), so that a step of 1 is known when compiling and the loops run
+// side by side. The input is copied first, as the output may overwrite it. The quiet
+// count starts over at each frame with input and grows at each quiet output frame:
+// answers it after the frames, given the one before.
+template <int32_t S>
+int32_t mixOut(const float* inL, const float* inR, float* outL, float* outR, int32_t stride, int32_t frames,
+               const float* earlyPart, const float* a, const float* b, float dry, float wet1, float wet2,
+               float* xL, float* xR, int32_t quiet) {
+    const int32_t step = S != 0 ? S : stride;
+    int32_t lastHeard = -1;
+    for (int32_t n = 0; n < frames; ++n) {
+        xL[n] = inL[n * step];
+        xR[n] = inR[n * step];
+        if (xL[n] != 0.0f || xR[n] != 0.0f) lastHeard = n;
+    }
+    for (int32_t n = 0; n < frames; ++n) {
+        outL[n * step] = earlyPart[n] + xL[n] * dry + a[n] * wet1 + b[n] * wet2;
+        outR[n * step] = earlyPart[n] + xR[n] * dry + b[n] * wet1 + a[n] * wet2;
+    }
+    int32_t quietFrames = 0;
+    for (int32_t n = std::max(lastHeard, 0); n < frames; ++n)
+        quietFrames += std::fabs(outL[n * step]) < kSilence && std::fabs(outR[n * step]) < kSilence;
+    return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
+}
+
+}  // namespace
+
 // Up to kBlock frames in which the reverb does not fall idle.
 void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                       int32_t stride) {
-    float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock];
+    float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock], xL[kBlock], xR[kBlock];
     runEarly(inL, inR, frames, stride, combIn, earlyPart);
     runCombs(combIn, a, b, frames);
     runAllpasses(allpassL, a, frames);
     runAllpasses(allpassR, b, frames);
-    int32_t quiet = silentRun;
-    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
-        const float xL = *inL, xR = *inR;
-        if (xL != 0.0f || xR != 0.0f) quiet = 0;
-        const float yL = earlyPart[n] + xL * dry + a[n] * wet1 + b[n] * wet2;
-        const float yR = earlyPart[n] + xR * dry + b[n] * wet1 + a[n] * wet2;
-        *outL = yL;
-        *outR = yR;
-        if (std::fabs(yL) < kSilence && std::fabs(yR) < kSilence) ++quiet;
-    }
-    silentRun = quiet;
+    silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+                                        xR, silentRun)
+                            : mixOut<0>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+                                        xR, silentRun);
 }
 
 void Reverb::process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,

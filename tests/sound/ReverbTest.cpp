@@ -118,8 +118,9 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
 }
 
 // The host's block size must not change a sample, nor running frames side by side:
-// bursts with gaps long enough for the reverb to fall idle, run plainly frame by frame
-// and in the sizes hosts use, over interleaved buffers in place, at three rates.
+// bursts with gaps long enough for the reverb to fall idle, and lone whispers in them,
+// run plainly frame by frame and in the sizes hosts use, over interleaved buffers in
+// place, at three rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     constexpr int32_t kFrames = 44100 * 6;
     struct Case {
@@ -143,7 +144,11 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         std::vector<float> frames(2 * kFrames, 0.0f);
         uint32_t seed = 5;
         for (int32_t n = 0; n < kFrames; ++n) {
-            if (n % 88200 >= 30000) continue;
+            // In the gaps, lone whispers: the first wakes the reverb, the later ones come
+            // inside the frames it then takes at a time and start its quiet count over.
+            const int32_t gap = n % 88200 - 30000;
+            if (gap == 20000 || gap == 20100 || gap == 20333) frames[2 * n] = 1e-7f;
+            if (gap >= 0) continue;
             for (int c = 0; c < 2; ++c) {
                 seed = seed * 1664525u + 1013904223u;
                 frames[2 * n + c] = static_cast<float>(seed >> 8) / 16777216.0f * 0.001f - 0.0005f;
