@@ -349,8 +349,7 @@ void Reverb::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
 
 // Each comb's one-pole damping chains its frames, so the combs go side by side
 // instead: sixteen independent chains in four registers (or two, eight frames at a time,
-// with AVX2). Between wraps every comb
-// reads and writes a straight stretch of its line.
+// with AVX2). Between wraps every comb reads and writes a straight stretch of its line.
 void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames) {
     constexpr int kRegisters = 2 * kCombs / kLanes;
     static_assert(sizeof(Lanes) * kRegisters == sizeof(combL.store) + sizeof(combR.store));
@@ -367,10 +366,43 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             lines[k] = combL.buffer[k] + combL.index[k];
             lines[kCombs + k] = combR.buffer[k] + combR.index[k];
         }
+        float lanes[2 * kCombs];
+        if (wide && run < 8 && frames - done >= 8) {
+            // Eight frames across wraps: a comb that wraps among them goes through a copy.
+            float across[2 * kCombs][8];
+            int32_t slot[2 * kCombs][8];
+            bool copied[2 * kCombs];
+            for (int c = 0; c < 2 * kCombs; ++c) {
+                CombBank& bank = c < kCombs ? combL : combR;
+                const int k = c % kCombs;
+                copied[c] = stretch(bank.size[k], bank.index[k]) < 8;
+                if (!copied[c]) continue;
+                for (int32_t f = 0, at = bank.index[k]; f < 8; ++f, at = at + 1 >= bank.size[k] ? 0 : at + 1) {
+                    slot[c][f] = at;
+                    across[c][f] = bank.buffer[k][at];
+                }
+                lines[c] = across[c];
+            }
+            std::memcpy(lanes, store, sizeof lanes);
+            eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback);
+            std::memcpy(store, lanes, sizeof lanes);
+            for (int c = 0; c < 2 * kCombs; ++c) {
+                CombBank& bank = c < kCombs ? combL : combR;
+                const int k = c % kCombs;
+                if (!copied[c]) {
+                    if ((bank.index[k] += 8) >= bank.size[k]) bank.index[k] = 0;
+                    continue;
+                }
+                for (int f = 0; f < 8; ++f) bank.buffer[k][slot[c][f]] = across[c][f];
+                bank.index[k] = slot[c][7] + 1 >= bank.size[k] ? 0 : slot[c][7] + 1;
+            }
+            done += 8;
+            continue;
+        }
         int32_t i = 0;
         if (wide && run >= 8) {
-            i = run & ~7;
-            float lanes[2 * kCombs];
+            // The frames left over before the wrap go eight at a time with those after it.
+            i = run = run & ~7;
             std::memcpy(lanes, store, sizeof lanes);
             eightFrames(lines, input + done, sumL + done, sumR + done, i, lanes, damp1, damp2, feedback);
             std::memcpy(store, lanes, sizeof lanes);
