@@ -287,29 +287,21 @@ inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
 }
 
-// Row r, column c to row c, column r.
-[[gnu::target("avx2")]] inline void transpose(__m256 (&row)[8]) {
-    __m256 pairs[8], quads[8];
-    for (int r = 0; r < 8; r += 2) {
-        pairs[r] = _mm256_unpacklo_ps(row[r], row[r + 1]);
-        pairs[r + 1] = _mm256_unpackhi_ps(row[r], row[r + 1]);
-    }
-    for (int r = 0; r < 8; r += 4) {
-        quads[r] = _mm256_shuffle_ps(pairs[r], pairs[r + 2], _MM_SHUFFLE(1, 0, 1, 0));
-        quads[r + 1] = _mm256_shuffle_ps(pairs[r], pairs[r + 2], _MM_SHUFFLE(3, 2, 3, 2));
-        quads[r + 2] = _mm256_shuffle_ps(pairs[r + 1], pairs[r + 3], _MM_SHUFFLE(1, 0, 1, 0));
-        quads[r + 3] = _mm256_shuffle_ps(pairs[r + 1], pairs[r + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    for (int r = 0; r < 4; ++r) {
-        row[r] = _mm256_permute2f128_ps(quads[r], quads[r + 4], 0x20);
-        row[r + 4] = _mm256_permute2f128_ps(quads[r], quads[r + 4], 0x31);
-    }
+// In each half of the four registers: row r, column c to row c, column r.
+[[gnu::target("avx2")]] inline void transposeQuads(__m256 (&row)[4]) {
+    const __m256 low01 = _mm256_unpacklo_ps(row[0], row[1]), high01 = _mm256_unpackhi_ps(row[0], row[1]);
+    const __m256 low23 = _mm256_unpacklo_ps(row[2], row[3]), high23 = _mm256_unpackhi_ps(row[2], row[3]);
+    row[0] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0));
+    row[1] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2));
+    row[2] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0));
+    row[3] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-// Eight frames of all sixteen combs at a time: each comb's eight reads are one load (no
-// frame here reads what another writes), summed comb by comb with the frames as lanes;
-// turned round so that a side's combs are the lanes for the damping, which chains the
-// frames; turned back to be written. The same operations per sample as frame by frame.
+// Eight frames of all sixteen combs at a time. Each comb's eight reads are one load (no
+// frame here reads what another writes), summed comb by comb with the frames as lanes.
+// For the damping, which chains the frames, a side's combs are the lanes: loaded four
+// frames of comb k low and of comb k + 4 high, turned round in the halves; and turned
+// back so to be written. The same operations per sample as frame by frame.
 [[gnu::target("avx2")]] void eightFrames(float* const* lines, const float* input, float* sumL, float* sumR,
                                          int32_t frames, float* store, float damp1, float damp2,
                                          float feedback) {
@@ -319,13 +311,17 @@ inline Lanes gather(float* const* lines, int32_t i) {
     for (int32_t i = 0; i < frames; i += 8) {
         __m256 v[2][8];
         for (int s = 0; s < 2; ++s) {
+            float* const* line = lines + 8 * s;
             __m256 a = _mm256_setzero_ps();
-            for (int k = 0; k < 8; ++k) {
-                v[s][k] = _mm256_loadu_ps(lines[8 * s + k] + i);
-                a = _mm256_add_ps(a, v[s][k]);
-            }
+            for (int k = 0; k < 8; ++k) a = _mm256_add_ps(a, _mm256_loadu_ps(line[k] + i));
             _mm256_storeu_ps(sum[s] + i, a);
-            transpose(v[s]);
+            for (int half = 0; half < 2; ++half) {
+                __m256 (&q)[4] = *reinterpret_cast<__m256(*)[4]>(&v[s][4 * half]);
+                for (int k = 0; k < 4; ++k)
+                    q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(line[k] + i + 4 * half)),
+                                                _mm_loadu_ps(line[k + 4] + i + 4 * half), 1);
+                transposeQuads(q);
+            }
         }
         for (int n = 0; n < 8; ++n) {
             const __m256 x = _mm256_set1_ps(input[i + n]);
@@ -335,8 +331,15 @@ inline Lanes gather(float* const* lines, int32_t i) {
             }
         }
         for (int s = 0; s < 2; ++s) {
-            transpose(v[s]);
-            for (int k = 0; k < 8; ++k) _mm256_storeu_ps(lines[8 * s + k] + i, v[s][k]);
+            float* const* line = lines + 8 * s;
+            for (int half = 0; half < 2; ++half) {
+                __m256 (&q)[4] = *reinterpret_cast<__m256(*)[4]>(&v[s][4 * half]);
+                transposeQuads(q);
+                for (int k = 0; k < 4; ++k) {
+                    _mm_storeu_ps(line[k] + i + 4 * half, _mm256_castps256_ps128(q[k]));
+                    _mm_storeu_ps(line[k + 4] + i + 4 * half, _mm256_extractf128_ps(q[k], 1));
+                }
+            }
         }
     }
     _mm256_storeu_ps(store, state[0]);
