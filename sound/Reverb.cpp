@@ -229,8 +229,8 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
 // side by side from what the line held before it; only the low-pass chains its frames.
 // A run also ends where a tap or the write would wrap.
 void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
-                      float* combIn, float* earlyPart) {
-    const int32_t shortest = *std::min_element(tapSizes, tapSizes + kTaps);
+                      float* combIn, float* earlyPart, float* mono, float* echo) {
+    const int32_t shortest = shortestTap();
     float state = lowpassState, out = earlyOut;
     int32_t write = earlyWrite;
     for (int32_t done = 0; done < frames;) {
@@ -244,22 +244,28 @@ void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_
             tap[k] = early + read;
         }
         // reflected[n + 1] is frame n's early output; reflected[0] the one before the run.
-        float mono[kBlock], lowpassed[kBlock], reflected[kBlock + 1];
+        float lowpassed[kBlock], reflected[kBlock + 1];
         for (int32_t n = 0; n < run; ++n) {
             float sum = 0.0f;
             for (int k = 0; k < kTaps; ++k) sum += tap[k][n] * tapGain[k];
             reflected[n + 1] = earlyMix * sum;
         }
         reflected[0] = out;
-        for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
-            mono[n] = *inL + *inR;
-            state = (mono[n] + lowpassCoef * state) * lowpassGain;
-            lowpassed[n] = state;
+        float* m = mono + done;
+        if (echo != nullptr) {
+            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) m[n] = *inL + *inR;
+            for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+        } else {
+            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
+                m[n] = *inL + *inR;
+                state = (m[n] + lowpassCoef * state) * lowpassGain;
+                lowpassed[n] = state;
+            }
+            float* line = early + first;
+            for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
         }
-        float* line = early + first;
         for (int32_t n = 0; n < run; ++n) {
-            line[n] = lowpassed[n] + earlyFeedback * reflected[n];
-            combIn[done + n] = (mono[n] * earlyDry + reflected[n + 1]) * inputGain;
+            combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
             earlyPart[done + n] = 0.2f * reflected[n + 1];
         }
         out = reflected[run];
@@ -287,6 +293,13 @@ inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
 }
 
+// The early reflections' low-pass, when it runs alongside the combs.
+struct Lowpass {
+    const float* in;
+    float* out;
+    float state, coef, gain;
+};
+
 // In each half of the four registers: row r, column c to row c, column r.
 [[gnu::target("avx2")]] inline void transposeQuads(__m256 (&row)[4]) {
     const __m256 low01 = _mm256_unpacklo_ps(row[0], row[1]), high01 = _mm256_unpackhi_ps(row[0], row[1]);
@@ -304,11 +317,18 @@ inline Lanes gather(float* const* lines, int32_t i) {
 // back so to be written. The same operations per sample as frame by frame.
 [[gnu::target("avx2")]] void eightFrames(float* const* lines, const float* input, float* sumL, float* sumR,
                                          int32_t frames, float* store, float damp1, float damp2,
-                                         float feedback) {
+                                         float feedback, Lowpass* low) {
     const __m256 d1 = _mm256_set1_ps(damp1), d2 = _mm256_set1_ps(damp2), fb = _mm256_set1_ps(feedback);
     __m256 state[2] = {_mm256_loadu_ps(store), _mm256_loadu_ps(store + 8)};
     float* sum[2] = {sumL, sumR};
+    Lowpass lowpass = low != nullptr ? *low : Lowpass{};
     for (int32_t i = 0; i < frames; i += 8) {
+        // A chain of its own for the processor to run between the combs' work.
+        if (low != nullptr)
+            for (int n = 0; n < 8; ++n) {
+                lowpass.state = (lowpass.in[i + n] + lowpass.coef * lowpass.state) * lowpass.gain;
+                lowpass.out[i + n] = lowpass.state;
+            }
         __m256 v[2][8];
         for (int s = 0; s < 2; ++s) {
             float* const* line = lines + 8 * s;
@@ -344,16 +364,22 @@ inline Lanes gather(float* const* lines, int32_t i) {
     }
     _mm256_storeu_ps(store, state[0]);
     _mm256_storeu_ps(store + 8, state[1]);
+    if (low != nullptr) low->state = lowpass.state;
 }
 
 }  // namespace
 
 void Reverb::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
 
+int32_t Reverb::shortestTap() const { return *std::min_element(tapSizes, tapSizes + kTaps); }
+
 // Each comb's one-pole damping chains its frames, so the combs go side by side
 // instead: sixteen independent chains in four registers (or two, eight frames at a time,
 // with AVX2). Between wraps every comb reads and writes a straight stretch of its line.
-void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames) {
+void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames, const float* mono,
+                      float* lowpassed) {
+    Lowpass lowpass{mono, lowpassed, lowpassState, lowpassCoef, lowpassGain};
+    Lowpass* const low = mono != nullptr ? &lowpass : nullptr;
     constexpr int kRegisters = 2 * kCombs / kLanes;
     static_assert(sizeof(Lanes) * kRegisters == sizeof(combL.store) + sizeof(combR.store));
     Lanes store[kRegisters];
@@ -387,7 +413,8 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
                 lines[c] = across[c];
             }
             std::memcpy(lanes, store, sizeof lanes);
-            eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback);
+            lowpass.in = mono + done, lowpass.out = lowpassed + done;
+            eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback, low);
             std::memcpy(store, lanes, sizeof lanes);
             for (int c = 0; c < 2 * kCombs; ++c) {
                 CombBank& bank = c < kCombs ? combL : combR;
@@ -407,10 +434,16 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             // The frames left over before the wrap go eight at a time with those after it.
             i = run = run & ~7;
             std::memcpy(lanes, store, sizeof lanes);
-            eightFrames(lines, input + done, sumL + done, sumR + done, i, lanes, damp1, damp2, feedback);
+            lowpass.in = mono + done, lowpass.out = lowpassed + done;
+            eightFrames(lines, input + done, sumL + done, sumR + done, i, lanes, damp1, damp2, feedback, low);
             std::memcpy(store, lanes, sizeof lanes);
         }
         for (; i < run; ++i) {
+            if (low != nullptr) {
+                const int32_t n = done + i;
+                lowpass.state = (mono[n] + lowpass.coef * lowpass.state) * lowpass.gain;
+                lowpassed[n] = lowpass.state;
+            }
             const float x = input[done + i];
             Lanes y[kRegisters];
             for (int r = 0; r < kRegisters; ++r) {
@@ -435,6 +468,7 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
     }
     std::memcpy(combL.store, &store[0], sizeof combL.store);
     std::memcpy(combR.store, &store[kRegisters / 2], sizeof combR.store);
+    lowpassState = lowpass.state;
 }
 
 namespace {
@@ -524,8 +558,16 @@ int32_t mixOut(const float* inL, const float* inR, float* outL, float* outR, int
 void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                       int32_t stride) {
     float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock], xL[kBlock], xR[kBlock];
-    runEarly(inL, inR, frames, stride, combIn, earlyPart);
-    runCombs(combIn, a, b, frames);
+    float mono[kBlock], echo[kBlock], lowpassed[kBlock];
+    // When no tap reaches back into these frames, the early line can be written after
+    // the combs, and the low-pass it needs run with them.
+    const bool lineAfter = frames < shortestTap();
+    const int32_t first = earlyWrite + 1 >= kTapCapacity ? 0 : earlyWrite + 1;
+    runEarly(inL, inR, frames, stride, combIn, earlyPart, mono, lineAfter ? echo : nullptr);
+    runCombs(combIn, a, b, frames, lineAfter ? mono : nullptr, lowpassed);
+    if (lineAfter)
+        for (int32_t n = 0, at = first; n < frames; ++n, at = at + 1 >= kTapCapacity ? 0 : at + 1)
+            early[at] = lowpassed[n] + echo[n];
     runAllpasses(allpassL, a, frames);
     runAllpasses(allpassR, b, frames);
     silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,

@@ -50,9 +50,14 @@ private:
 
     // The mono comb input of up to kBlock frames (strided) into `combIn`; the early
     // reflections' share of the output into `earlyPart`.
+    // The mono input goes into `mono`. With `echo`, the line is left to be written
+    // later, `echo` holding what the reflections feed back into it.
     void runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
-                  float* combIn, float* earlyPart);
-    void runCombs(const float* input, float* sumL, float* sumR, int32_t frames);
+                  float* combIn, float* earlyPart, float* mono, float* echo);
+    // With `mono`, also the early low-pass over it into `lowpassed`.
+    void runCombs(const float* input, float* sumL, float* sumR, int32_t frames, const float* mono,
+                  float* lowpassed);
+    int32_t shortestTap() const;
     // A side's all-passes in series over its sum of combs, in place.
     void runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t frames) const;
     void runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,

@@ -132,8 +132,8 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
         {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
         // The smallest room at the lowest rate: the shortest early tap is shorter than
-        // the frames the reverb takes at a time.
-        {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}},
+        // the frames the reverb takes at a time, and as long as some host blocks.
+        {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}}, {8000.0, 0.0f, {64, 63}},
     };
     auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true) {
         auto reverb = std::make_unique<Reverb>();
