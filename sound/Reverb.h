@@ -21,8 +21,9 @@ public:
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                  int32_t stride);
     void mute();
-    // Eight frames of the combs at a time where the processor has AVX2 (the default);
-    // off runs them frame by frame, the plain reference.
+    // Where the processor has AVX2 (the default): the combs eight frames at a time and
+    // the all-passes eight frames wide. Off: the combs frame by frame, the plain
+    // reference, and the all-passes four wide.
     void setWide(bool on);
 
     static constexpr int kTaps = 6;
@@ -49,9 +50,9 @@ private:
     static constexpr int32_t kBlock = 128;
 
     // The mono comb input of up to kBlock frames (strided) into `combIn`; the early
-    // reflections' share of the output into `earlyPart`.
-    // The mono input goes into `mono`. With `echo`, the line is left to be written
-    // later, `echo` holding what the reflections feed back into it.
+    // reflections' share of the output into `earlyPart`; the plain mono input into
+    // `mono`. With `echo`, the line is left to be written later and `echo` holds what
+    // the reflections feed back into it.
     void runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
                   float* combIn, float* earlyPart, float* mono, float* echo);
     // With `mono`, also the early low-pass over it into `lowpassed`.
