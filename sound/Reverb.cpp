@@ -565,9 +565,12 @@ void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* ou
     const int32_t first = earlyWrite + 1 >= kTapCapacity ? 0 : earlyWrite + 1;
     runEarly(inL, inR, frames, stride, combIn, earlyPart, mono, lineAfter ? echo : nullptr);
     runCombs(combIn, a, b, frames, lineAfter ? mono : nullptr, lowpassed);
-    if (lineAfter)
-        for (int32_t n = 0, at = first; n < frames; ++n, at = at + 1 >= kTapCapacity ? 0 : at + 1)
-            early[at] = lowpassed[n] + echo[n];
+    if (lineAfter) {
+        // Up to the end of the line, then from its start.
+        const int32_t straight = std::min(frames, kTapCapacity - first);
+        for (int32_t n = 0; n < straight; ++n) early[first + n] = lowpassed[n] + echo[n];
+        for (int32_t n = straight; n < frames; ++n) early[n - straight] = lowpassed[n] + echo[n];
+    }
     runAllpasses(allpassL, a, frames);
     runAllpasses(allpassR, b, frames);
     silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
