@@ -32,6 +32,60 @@ constexpr int kMix = 3;
 // The reverb's mix level, below which the reverb is skipped.
 constexpr int kReverbMixSetting = soundParameter::kReverbMix - soundParameter::kFirstReverb;
 
+// A voice whose output stays below kQuietLevel for kQuietFrames frames may end.
+constexpr float kQuietLevel = 1e-5f;
+constexpr int32_t kQuietFrames = 2000;
+
+// The quiet run at the end of a stretch y, which began `quiet` frames into one.
+int32_t quietRunAfter(const float* y, int32_t quiet, int32_t frames) {
+    int32_t loud = frames;
+    while (loud > 0 && std::fabs(y[loud - 1]) < kQuietLevel) --loud;
+    return loud == 0 ? quiet + frames : frames - loud;
+}
+
+// Voices' stretches added to the bus with their pans, frame by frame in the order
+// given, as one voice after another would; but kRows registers of W frames per side
+// stay in registers over all the voices, whose sums into them are kRows * 2
+// independent chains.
+template <int W>
+[[gnu::always_inline]] inline void addPannedLanes(const float* const* y, const float* left, const float* right,
+                                                  int count, float* busL, float* busR, int32_t frames) {
+    // Loads and stores anywhere in a float array.
+    typedef float Floats __attribute__((vector_size(4 * W), aligned(4), may_alias));
+    constexpr int kRows = 4;
+    int32_t n = 0;
+    for (; n + kRows * W <= frames; n += kRows * W) {
+        Floats* l = reinterpret_cast<Floats*>(busL + n);
+        Floats* r = reinterpret_cast<Floats*>(busR + n);
+        Floats sumL[kRows], sumR[kRows];
+        for (int k = 0; k < kRows; ++k) sumL[k] = l[k], sumR[k] = r[k];
+        for (int j = 0; j < count; ++j) {
+            const Floats* x = reinterpret_cast<const Floats*>(y[j] + n);
+            for (int k = 0; k < kRows; ++k) {
+                sumL[k] += x[k] * left[j];
+                sumR[k] += x[k] * right[j];
+            }
+        }
+        for (int k = 0; k < kRows; ++k) l[k] = sumL[k], r[k] = sumR[k];
+    }
+    for (; n < frames; ++n)
+        for (int j = 0; j < count; ++j) {
+            busL[n] += y[j][n] * left[j];
+            busR[n] += y[j][n] * right[j];
+        }
+}
+
+[[gnu::target("avx2")]] void addPannedAvx2(const float* const* y, const float* left, const float* right, int count,
+                                           float* busL, float* busR, int32_t frames) {
+    addPannedLanes<8>(y, left, right, count, busL, busR, frames);
+}
+
+void addPanned(int width, const float* const* y, const float* left, const float* right, int count, float* busL,
+               float* busR, int32_t frames) {
+    if (width >= 8 && FilterLanes::widest() >= 8) addPannedAvx2(y, left, right, count, busL, busR, frames);
+    else addPannedLanes<4>(y, left, right, count, busL, busR, frames);
+}
+
 }  // namespace
 
 InstrumentChannel::InstrumentChannel() {
@@ -296,10 +350,7 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
         for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], frames);
         renderSweeps(count, frames);
         FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
-        for (int j = 0, i = 0; j < count; ++j) {
-            if (mixVoice(active[i], j, frames) < frames) removeActive(i);
-            else ++i;
-        }
+        mixVoices(frames);
     }
     // The chorus stays outside the scope: flushing changes the sample at which its
     // output first is exactly 0, and with that when it bypasses and stops its sweep.
@@ -342,12 +393,41 @@ void InstrumentChannel::renderSweeps(int count, int32_t frames) {
     FilterSweep::renderSideBySide(moving, rows, movingCount, frames);
 }
 
+// With lanes, the voices that cannot end in this stretch wait to be added together; a
+// voice that may end goes alone, after those before it. Each frame of the bus gets the
+// voices in the order of `active` either way.
+void InstrumentChannel::mixVoices(int32_t frames) {
+    const int count = activeCount;
+    const float* waiting[kVoiceCount];
+    float left[kVoiceCount], right[kVoiceCount];
+    int waitingCount = 0;
+    const auto addWaiting = [&] {
+        addPanned(laneWidth, waiting, left, right, waitingCount, busL, busR, frames);
+        waitingCount = 0;
+    };
+    for (int j = 0, i = 0; j < count; ++j) {
+        const int v = active[i];
+        if (laneWidth > 1 && silentRun[v] + frames < kQuietFrames) {
+            waiting[waitingCount] = voiceOut[j];
+            left[waitingCount] = voices[v].pan;
+            right[waitingCount] = 1.0f - voices[v].pan;
+            ++waitingCount;
+            silentRun[v] = quietRunAfter(voiceOut[j], silentRun[v], frames);
+            ++i;
+            continue;
+        }
+        addWaiting();
+        if (mixVoice(v, j, frames) < frames) removeActive(i);
+        else ++i;
+    }
+    addWaiting();
+}
+
 // A voice ends at the first frame after 2000 quiet ones at which neither its
 // synthesizer nor its sample sounds any more. Its synthesizer, sample and sweep
 // then stand still or restart with the next note, but the filter carries its state
 // into the next note, so an ending voice's filter is run again up to that frame.
 int32_t InstrumentChannel::mixVoice(int v, int j, int32_t frames) {
-    constexpr int32_t kQuietFrames = 2000;
     const float pan = voices[v].pan;
     const float* y = voiceOut[j];
     int32_t quiet = silentRun[v];
@@ -360,13 +440,11 @@ int32_t InstrumentChannel::mixVoice(int v, int j, int32_t frames) {
             busL[n] += y[n] * pan;
             busR[n] += y[n] * right;
         }
-        int32_t loud = frames;
-        while (loud > 0 && std::fabs(y[loud - 1]) < 1e-5f) --loud;
-        silentRun[v] = loud == 0 ? quiet + frames : frames - loud;
+        silentRun[v] = quietRunAfter(y, quiet, frames);
         return frames;
     }
     for (int32_t n = 0; n < frames; ++n) {
-        quiet = std::fabs(y[n]) < 1e-5f ? quiet + 1 : 0;
+        quiet = std::fabs(y[n]) < kQuietLevel ? quiet + 1 : 0;
         if (quiet < kQuietFrames) {
             busL[n] += y[n] * pan;
             busR[n] += y[n] * (1.0f - pan);

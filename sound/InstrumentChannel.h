@@ -144,6 +144,8 @@ private:
     int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames);
     // Every active voice's cutoff sweep into its row of cutoffs.
     void renderSweeps(int count, int32_t frames);
+    // Every active voice's filtered stretch into the bus; ended voices leave `active`.
+    void mixVoices(int32_t frames);
     // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
     // frame at which the voice ended (frames while it goes on).
     int32_t mixVoice(int v, int j, int32_t frames);

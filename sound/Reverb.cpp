@@ -7,6 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include <immintrin.h>
+
+#include "sound/FilterLanes.h"
 #include "sound/SampleRate.h"
 
 namespace {
@@ -43,6 +46,7 @@ Reverb::Reverb() {
         allpassR[k].buffer = take(kAllpassLengths[k] + kStereoSpread);
     }
     early = next;
+    setWide(true);
     sizeLines();
     // Until the instrument sets them: Freeverb's own start values.
     wet = 1.0f;
@@ -225,8 +229,8 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
 // side by side from what the line held before it; only the low-pass chains its frames.
 // A run also ends where a tap or the write would wrap.
 void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
-                      float* combIn, float* earlyPart) {
-    const int32_t shortest = *std::min_element(tapSizes, tapSizes + kTaps);
+                      float* combIn, float* earlyPart, float* mono, float* echo) {
+    const int32_t shortest = shortestTap();
     float state = lowpassState, out = earlyOut;
     int32_t write = earlyWrite;
     for (int32_t done = 0; done < frames;) {
@@ -240,22 +244,28 @@ void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_
             tap[k] = early + read;
         }
         // reflected[n + 1] is frame n's early output; reflected[0] the one before the run.
-        float mono[kBlock], lowpassed[kBlock], reflected[kBlock + 1];
+        float lowpassed[kBlock], reflected[kBlock + 1];
         for (int32_t n = 0; n < run; ++n) {
             float sum = 0.0f;
             for (int k = 0; k < kTaps; ++k) sum += tap[k][n] * tapGain[k];
             reflected[n + 1] = earlyMix * sum;
         }
         reflected[0] = out;
-        for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
-            mono[n] = *inL + *inR;
-            state = (mono[n] + lowpassCoef * state) * lowpassGain;
-            lowpassed[n] = state;
+        float* m = mono + done;
+        if (echo != nullptr) {
+            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) m[n] = *inL + *inR;
+            for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+        } else {
+            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
+                m[n] = *inL + *inR;
+                state = (m[n] + lowpassCoef * state) * lowpassGain;
+                lowpassed[n] = state;
+            }
+            float* line = early + first;
+            for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
         }
-        float* line = early + first;
         for (int32_t n = 0; n < run; ++n) {
-            line[n] = lowpassed[n] + earlyFeedback * reflected[n];
-            combIn[done + n] = (mono[n] * earlyDry + reflected[n + 1]) * inputGain;
+            combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
             earlyPart[done + n] = 0.2f * reflected[n + 1];
         }
         out = reflected[run];
@@ -283,12 +293,93 @@ inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
 }
 
+// The early reflections' low-pass, when it runs alongside the combs.
+struct Lowpass {
+    const float* in;
+    float* out;
+    float state, coef, gain;
+};
+
+// In each half of the four registers: row r, column c to row c, column r.
+[[gnu::target("avx2")]] inline void transposeQuads(__m256 (&row)[4]) {
+    const __m256 low01 = _mm256_unpacklo_ps(row[0], row[1]), high01 = _mm256_unpackhi_ps(row[0], row[1]);
+    const __m256 low23 = _mm256_unpacklo_ps(row[2], row[3]), high23 = _mm256_unpackhi_ps(row[2], row[3]);
+    row[0] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0));
+    row[1] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2));
+    row[2] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0));
+    row[3] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// Eight frames of all sixteen combs at a time. Each comb's eight reads are one load (no
+// frame here reads what another writes), summed comb by comb with the frames as lanes.
+// For the damping, which chains the frames, a side's combs are the lanes: loaded four
+// frames of comb k low and of comb k + 4 high, turned round in the halves; and turned
+// back so to be written. The same operations per sample as frame by frame.
+[[gnu::target("avx2")]] void eightFrames(float* const* lines, const float* input, float* sumL, float* sumR,
+                                         int32_t frames, float* store, float damp1, float damp2,
+                                         float feedback, Lowpass* low) {
+    const __m256 d1 = _mm256_set1_ps(damp1), d2 = _mm256_set1_ps(damp2), fb = _mm256_set1_ps(feedback);
+    __m256 state[2] = {_mm256_loadu_ps(store), _mm256_loadu_ps(store + 8)};
+    float* sum[2] = {sumL, sumR};
+    Lowpass lowpass = low != nullptr ? *low : Lowpass{};
+    for (int32_t i = 0; i < frames; i += 8) {
+        // A chain of its own for the processor to run between the combs' work.
+        if (low != nullptr)
+            for (int n = 0; n < 8; ++n) {
+                lowpass.state = (lowpass.in[i + n] + lowpass.coef * lowpass.state) * lowpass.gain;
+                lowpass.out[i + n] = lowpass.state;
+            }
+        __m256 v[2][8];
+        for (int s = 0; s < 2; ++s) {
+            float* const* line = lines + 8 * s;
+            __m256 a = _mm256_setzero_ps();
+            for (int k = 0; k < 8; ++k) a = _mm256_add_ps(a, _mm256_loadu_ps(line[k] + i));
+            _mm256_storeu_ps(sum[s] + i, a);
+            for (int half = 0; half < 2; ++half) {
+                __m256 (&q)[4] = *reinterpret_cast<__m256(*)[4]>(&v[s][4 * half]);
+                for (int k = 0; k < 4; ++k)
+                    q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(line[k] + i + 4 * half)),
+                                                _mm_loadu_ps(line[k + 4] + i + 4 * half), 1);
+                transposeQuads(q);
+            }
+        }
+        for (int n = 0; n < 8; ++n) {
+            const __m256 x = _mm256_set1_ps(input[i + n]);
+            for (int s = 0; s < 2; ++s) {
+                state[s] = _mm256_add_ps(_mm256_mul_ps(v[s][n], d2), _mm256_mul_ps(state[s], d1));
+                v[s][n] = _mm256_add_ps(x, _mm256_mul_ps(state[s], fb));
+            }
+        }
+        for (int s = 0; s < 2; ++s) {
+            float* const* line = lines + 8 * s;
+            for (int half = 0; half < 2; ++half) {
+                __m256 (&q)[4] = *reinterpret_cast<__m256(*)[4]>(&v[s][4 * half]);
+                transposeQuads(q);
+                for (int k = 0; k < 4; ++k) {
+                    _mm_storeu_ps(line[k] + i + 4 * half, _mm256_castps256_ps128(q[k]));
+                    _mm_storeu_ps(line[k + 4] + i + 4 * half, _mm256_extractf128_ps(q[k], 1));
+                }
+            }
+        }
+    }
+    _mm256_storeu_ps(store, state[0]);
+    _mm256_storeu_ps(store + 8, state[1]);
+    if (low != nullptr) low->state = lowpass.state;
+}
+
 }  // namespace
 
+void Reverb::setWide(bool on) { wide = on && FilterLanes::widest() >= 8; }
+
+int32_t Reverb::shortestTap() const { return *std::min_element(tapSizes, tapSizes + kTaps); }
+
 // Each comb's one-pole damping chains its frames, so the combs go side by side
-// instead: sixteen independent chains in four registers. Between wraps every comb
-// reads and writes a straight stretch of its line.
-void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames) {
+// instead: sixteen independent chains in four registers (or two, eight frames at a time,
+// with AVX2). Between wraps every comb reads and writes a straight stretch of its line.
+void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t frames, const float* mono,
+                      float* lowpassed) {
+    Lowpass lowpass{mono, lowpassed, lowpassState, lowpassCoef, lowpassGain};
+    Lowpass* const low = mono != nullptr ? &lowpass : nullptr;
     constexpr int kRegisters = 2 * kCombs / kLanes;
     static_assert(sizeof(Lanes) * kRegisters == sizeof(combL.store) + sizeof(combR.store));
     Lanes store[kRegisters];
@@ -304,7 +395,55 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             lines[k] = combL.buffer[k] + combL.index[k];
             lines[kCombs + k] = combR.buffer[k] + combR.index[k];
         }
-        for (int32_t i = 0; i < run; ++i) {
+        float lanes[2 * kCombs];
+        if (wide && run < 8 && frames - done >= 8) {
+            // Eight frames across wraps: a comb that wraps among them goes through a copy.
+            float across[2 * kCombs][8];
+            int32_t slot[2 * kCombs][8];
+            bool copied[2 * kCombs];
+            for (int c = 0; c < 2 * kCombs; ++c) {
+                CombBank& bank = c < kCombs ? combL : combR;
+                const int k = c % kCombs;
+                copied[c] = stretch(bank.size[k], bank.index[k]) < 8;
+                if (!copied[c]) continue;
+                for (int32_t f = 0, at = bank.index[k]; f < 8; ++f, at = at + 1 >= bank.size[k] ? 0 : at + 1) {
+                    slot[c][f] = at;
+                    across[c][f] = bank.buffer[k][at];
+                }
+                lines[c] = across[c];
+            }
+            std::memcpy(lanes, store, sizeof lanes);
+            lowpass.in = mono + done, lowpass.out = lowpassed + done;
+            eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback, low);
+            std::memcpy(store, lanes, sizeof lanes);
+            for (int c = 0; c < 2 * kCombs; ++c) {
+                CombBank& bank = c < kCombs ? combL : combR;
+                const int k = c % kCombs;
+                if (!copied[c]) {
+                    if ((bank.index[k] += 8) >= bank.size[k]) bank.index[k] = 0;
+                    continue;
+                }
+                for (int f = 0; f < 8; ++f) bank.buffer[k][slot[c][f]] = across[c][f];
+                bank.index[k] = slot[c][7] + 1 >= bank.size[k] ? 0 : slot[c][7] + 1;
+            }
+            done += 8;
+            continue;
+        }
+        int32_t i = 0;
+        if (wide && run >= 8) {
+            // The frames left over before the wrap go eight at a time with those after it.
+            i = run = run & ~7;
+            std::memcpy(lanes, store, sizeof lanes);
+            lowpass.in = mono + done, lowpass.out = lowpassed + done;
+            eightFrames(lines, input + done, sumL + done, sumR + done, i, lanes, damp1, damp2, feedback, low);
+            std::memcpy(store, lanes, sizeof lanes);
+        }
+        for (; i < run; ++i) {
+            if (low != nullptr) {
+                const int32_t n = done + i;
+                lowpass.state = (mono[n] + lowpass.coef * lowpass.state) * lowpass.gain;
+                lowpassed[n] = lowpass.state;
+            }
             const float x = input[done + i];
             Lanes y[kRegisters];
             for (int r = 0; r < kRegisters; ++r) {
@@ -329,46 +468,115 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
     }
     std::memcpy(combL.store, &store[0], sizeof combL.store);
     std::memcpy(combR.store, &store[kRegisters / 2], sizeof combR.store);
+    lowpassState = lowpass.state;
 }
 
-// An all-pass line is read before it is written at each place, and a stretch
-// between wraps is never longer than the line: the frames are independent.
-void Reverb::runAllpass(Line& line, float* signal, int32_t frames) {
-    for (int32_t done = 0; done < frames;) {
-        const int32_t run = std::min(frames - done, stretch(line.size, line.index));
-        float* __restrict buffer = line.buffer + line.index;
-        float* __restrict x = signal + done;
-        for (int32_t i = 0; i < run; ++i) {
-            const float b = buffer[i];
-            buffer[i] = x[i] + b * kAllpassFeedback;
-            x[i] = b - x[i];
+namespace {
+
+// A side's all-passes in series over frames in which no line wraps. A line is read
+// before it is written at each place, and the frames are fewer than the line is long,
+// so the frames are independent: W at a time, each through all four lines.
+template <int W>
+[[gnu::always_inline]] inline void allpassSeries(float* const* line, float* x, int32_t frames) {
+    // Loads and stores anywhere in a float array.
+    typedef float Floats __attribute__((vector_size(4 * W), aligned(4), may_alias));
+    int32_t i = 0;
+    for (; i + W <= frames; i += W) {
+        Floats s = *reinterpret_cast<const Floats*>(x + i);
+        for (int k = 0; k < Reverb::kAllpasses; ++k) {
+            Floats* at = reinterpret_cast<Floats*>(line[k] + i);
+            const Floats b = *at;
+            *at = s + b * kAllpassFeedback;
+            s = b - s;
         }
-        if ((line.index += run) >= line.size) line.index = 0;
+        *reinterpret_cast<Floats*>(x + i) = s;
+    }
+    for (; i < frames; ++i) {
+        float s = x[i];
+        for (int k = 0; k < Reverb::kAllpasses; ++k) {
+            const float b = line[k][i];
+            line[k][i] = s + b * kAllpassFeedback;
+            s = b - s;
+        }
+        x[i] = s;
+    }
+}
+
+[[gnu::target("avx2")]] void allpassSeriesAvx2(float* const* line, float* x, int32_t frames) {
+    allpassSeries<8>(line, x, frames);
+}
+
+}  // namespace
+
+void Reverb::runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t frames) const {
+    for (int32_t done = 0; done < frames;) {
+        int32_t run = frames - done;
+        float* line[kAllpasses];
+        for (int k = 0; k < kAllpasses; ++k) {
+            run = std::min(run, stretch(lines[k].size, lines[k].index));
+            line[k] = lines[k].buffer + lines[k].index;
+        }
+        if (wide) allpassSeriesAvx2(line, signal + done, run);
+        else allpassSeries<4>(line, signal + done, run);
+        for (Line& l : lines)
+            if ((l.index += run) >= l.size) l.index = 0;
         done += run;
     }
 }
 
+namespace {
+
+// Up to kBlock frames of the reverb's parts mixed into the outputs, with a step of S
+// frames (0: `stride`), so that a step of 1 is known when compiling and the loops run
+// side by side. The input is copied first, as the output may overwrite it. The quiet
+// count starts over at each frame with input and grows at each quiet output frame:
+// answers it after the frames, given the one before.
+template <int32_t S>
+int32_t mixOut(const float* inL, const float* inR, float* outL, float* outR, int32_t stride, int32_t frames,
+               const float* earlyPart, const float* a, const float* b, float dry, float wet1, float wet2,
+               float* xL, float* xR, int32_t quiet) {
+    const int32_t step = S != 0 ? S : stride;
+    int32_t lastHeard = -1;
+    for (int32_t n = 0; n < frames; ++n) {
+        xL[n] = inL[n * step];
+        xR[n] = inR[n * step];
+        if (xL[n] != 0.0f || xR[n] != 0.0f) lastHeard = n;
+    }
+    for (int32_t n = 0; n < frames; ++n) {
+        outL[n * step] = earlyPart[n] + xL[n] * dry + a[n] * wet1 + b[n] * wet2;
+        outR[n * step] = earlyPart[n] + xR[n] * dry + b[n] * wet1 + a[n] * wet2;
+    }
+    int32_t quietFrames = 0;
+    for (int32_t n = std::max(lastHeard, 0); n < frames; ++n)
+        quietFrames += std::fabs(outL[n * step]) < kSilence && std::fabs(outR[n * step]) < kSilence;
+    return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
+}
+
+}  // namespace
+
 // Up to kBlock frames in which the reverb does not fall idle.
 void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                       int32_t stride) {
-    float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock];
-    runEarly(inL, inR, frames, stride, combIn, earlyPart);
-    runCombs(combIn, a, b, frames);
-    for (int k = 0; k < kAllpasses; ++k) {
-        runAllpass(allpassL[k], a, frames);
-        runAllpass(allpassR[k], b, frames);
+    float combIn[kBlock], earlyPart[kBlock], a[kBlock], b[kBlock], xL[kBlock], xR[kBlock];
+    float mono[kBlock], echo[kBlock], lowpassed[kBlock];
+    // When no tap reaches back into these frames, the early line can be written after
+    // the combs, and the low-pass it needs run with them.
+    const bool lineAfter = frames < shortestTap();
+    const int32_t first = earlyWrite + 1 >= kTapCapacity ? 0 : earlyWrite + 1;
+    runEarly(inL, inR, frames, stride, combIn, earlyPart, mono, lineAfter ? echo : nullptr);
+    runCombs(combIn, a, b, frames, lineAfter ? mono : nullptr, lowpassed);
+    if (lineAfter) {
+        // Up to the end of the line, then from its start.
+        const int32_t straight = std::min(frames, kTapCapacity - first);
+        for (int32_t n = 0; n < straight; ++n) early[first + n] = lowpassed[n] + echo[n];
+        for (int32_t n = straight; n < frames; ++n) early[n - straight] = lowpassed[n] + echo[n];
     }
-    int32_t quiet = silentRun;
-    for (int32_t n = 0; n < frames; ++n, inL += stride, inR += stride, outL += stride, outR += stride) {
-        const float xL = *inL, xR = *inR;
-        if (xL != 0.0f || xR != 0.0f) quiet = 0;
-        const float yL = earlyPart[n] + xL * dry + a[n] * wet1 + b[n] * wet2;
-        const float yR = earlyPart[n] + xR * dry + b[n] * wet1 + a[n] * wet2;
-        *outL = yL;
-        *outR = yR;
-        if (std::fabs(yL) < kSilence && std::fabs(yR) < kSilence) ++quiet;
-    }
-    silentRun = quiet;
+    runAllpasses(allpassL, a, frames);
+    runAllpasses(allpassR, b, frames);
+    silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+                                        xR, silentRun)
+                            : mixOut<0>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+                                        xR, silentRun);
 }
 
 void Reverb::process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,

@@ -21,8 +21,13 @@ public:
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                  int32_t stride);
     void mute();
+    // Where the processor has AVX2 (the default): the combs eight frames at a time and
+    // the all-passes eight frames wide. Off: the combs frame by frame, the plain
+    // reference, and the all-passes four wide.
+    void setWide(bool on);
 
     static constexpr int kTaps = 6;
+    static constexpr int kAllpasses = 4;  // in series on each side
     float getCombFeedback() const { return roomSize; }
     float getWet() const { return wet; }
     float getDry() const { return dry; }
@@ -34,7 +39,6 @@ private:
         int32_t index = 0;
     };
     static constexpr int kCombs = 8;
-    static constexpr int kAllpasses = 4;
     // A side's combs, run side by side: one lane of a register per comb.
     struct CombBank {
         float* buffer[kCombs] = {};  // in `memory`
@@ -46,11 +50,17 @@ private:
     static constexpr int32_t kBlock = 128;
 
     // The mono comb input of up to kBlock frames (strided) into `combIn`; the early
-    // reflections' share of the output into `earlyPart`.
+    // reflections' share of the output into `earlyPart`; the plain mono input into
+    // `mono`. With `echo`, the line is left to be written later and `echo` holds what
+    // the reflections feed back into it.
     void runEarly(const float* inL, const float* inR, int32_t frames, int32_t stride,
-                  float* combIn, float* earlyPart);
-    void runCombs(const float* input, float* sumL, float* sumR, int32_t frames);
-    static void runAllpass(Line& line, float* signal, int32_t frames);
+                  float* combIn, float* earlyPart, float* mono, float* echo);
+    // With `mono`, also the early low-pass over it into `lowpassed`.
+    void runCombs(const float* input, float* sumL, float* sumR, int32_t frames, const float* mono,
+                  float* lowpassed);
+    int32_t shortestTap() const;
+    // A side's all-passes in series over its sum of combs, in place.
+    void runAllpasses(Line (&lines)[kAllpasses], float* signal, int32_t frames) const;
     void runBlock(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                   int32_t stride);
 
@@ -92,4 +102,5 @@ private:
     // Every line's samples in one block, sized for the highest rate.
     std::vector<float> memory;
     double rateScale = 1.0;  // rate / 44100
+    bool wide = false;
 };

@@ -271,6 +271,36 @@ TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBusyRandomLoads) {
         }
 }
 
+// A voice that has whispered almost long enough to be taken for ended is added on its
+// own, while the loud voices around it are added together: each frame must still get
+// them in the order they sound, which the rounding shows only with loud voices before
+// the whisper and after it.
+TEST(LaneRendering, ChannelMatchesVoiceByVoiceWithAWhisperBetweenLoudVoices) {
+    for (int width : widths()) {
+        Pair pair(width, 44100.0f);
+        for (auto& channel : pair.channels)
+            for (int k = 0; k < 4; ++k) channel->setSampleEnabled(k, 0);
+        std::vector<float> loud(X, 0.0f), whisper(X, 0.0f);
+        loud[0] = loud[1] = 0.5f;
+        loud[6] = 1.0f;
+        // Sustained far below the quiet level, but not 0.
+        whisper[0] = 0.002f;
+        whisper[4] = whisper[5] = 0.001f;
+        whisper[6] = 0.002f;
+        for (std::vector<float>* sound : {&loud, &whisper}) {
+            (*sound)[14] = 1.0f;  // unfiltered
+            (*sound)[15] = sound == &loud ? 0.7f : 0.4f;
+        }
+        pair.noteOn(0, loud.data(), 0.3f, 1 << 20);
+        pair.noteOn(1, loud.data(), 0.45f, 1 << 20);
+        pair.noteOn(2, whisper.data(), 0.5f, 1 << 20);
+        pair.noteOn(3, loud.data(), 0.6f, 1 << 20);
+        for (int block = 0; block < 20; ++block) pair.render(333);
+        EXPECT_EQ(pair.channels[1]->activeVoiceCount(), 4);
+        pair.expectSame("width " + std::to_string(width));
+    }
+}
+
 TEST(LaneRendering, ChannelMatchesVoiceByVoiceOnBadInput) {
     for (int width : widths()) {
         Pair pair(width, 44100.0f);

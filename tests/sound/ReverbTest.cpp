@@ -117,9 +117,10 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
     for (float x : more) EXPECT_EQ(x, 0.0f);
 }
 
-// The host's block size must not change a sample: bursts with gaps long enough for the
-// reverb to fall idle, run frame by frame and in the sizes hosts use, over interleaved
-// buffers in place, at two rates.
+// The host's block size must not change a sample, nor running frames side by side:
+// bursts with gaps long enough for the reverb to fall idle, and lone whispers in them,
+// run plainly frame by frame and in the sizes hosts use, over interleaved buffers in
+// place, at three rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     constexpr int32_t kFrames = 44100 * 6;
     struct Case {
@@ -131,18 +132,23 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
         {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
         // The smallest room at the lowest rate: the shortest early tap is shorter than
-        // the frames the reverb takes at a time.
-        {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}},
+        // the frames the reverb takes at a time, and as long as some host blocks.
+        {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}}, {8000.0, 0.0f, {64, 63}},
     };
-    auto render = [](double rate, float room, const std::vector<int32_t>& sizes) {
+    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true) {
         auto reverb = std::make_unique<Reverb>();
+        reverb->setWide(wide);
         reverb->setSampleRate(rate);
         const float settings[] = {0.0f, 0.6f, room, 0.5f, 0.8f, 0.6f};
         for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
         std::vector<float> frames(2 * kFrames, 0.0f);
         uint32_t seed = 5;
         for (int32_t n = 0; n < kFrames; ++n) {
-            if (n % 88200 >= 30000) continue;
+            // In the gaps, lone whispers: the first wakes the reverb, the later ones come
+            // inside the frames it then takes at a time and start its quiet count over.
+            const int32_t gap = n % 88200 - 30000;
+            if (gap == 20000 || gap == 20100 || gap == 20333) frames[2 * n] = 1e-7f;
+            if (gap >= 0) continue;
             for (int c = 0; c < 2; ++c) {
                 seed = seed * 1664525u + 1013904223u;
                 frames[2 * n + c] = static_cast<float>(seed >> 8) / 16777216.0f * 0.001f - 0.0005f;
@@ -160,7 +166,7 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         if (i == 0 || c.rate != cases[i - 1].rate) {
-            reference = render(c.rate, c.room, {1});
+            reference = render(c.rate, c.room, {1}, false);
             int32_t zeros = 0;
             for (float x : reference) zeros += x == 0.0f;
             ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << c.rate;
