@@ -149,6 +149,12 @@ int InstrumentChannel::rangeIndex(int which) {
 
 void InstrumentChannel::setAcceptNotes(bool flag) { acceptNotes = flag; }
 
+void InstrumentChannel::setLaneWidth(int width) {
+    laneWidth = width;
+    chorus.setWide(width >= 8);
+    reverb.setWide(width >= 8);
+}
+
 void InstrumentChannel::getSampleSetup(const uint8_t** data, int32_t* size) {
     SampleSetupRecord record;
     for (int k = 0; k < kSlotCount; ++k) {

@@ -116,8 +116,10 @@ public:
     float noteFrequency(int n) const { return noteTable[n]; }
     int activeVoiceCount() const { return activeCount; }
     // Voices summed and filtered side by side in SIMD lanes, at most `width` at once;
-    // 1 renders them one by one, the plain reference the lanes must match.
-    void setLaneWidth(int width) { laneWidth = width; }
+    // 1 renders them one by one, the plain reference the lanes must match. The chorus
+    // and reverb take eight frames at once only at a width of 8, so 4 keeps the whole
+    // channel to what a processor with SSE2 alone runs.
+    void setLaneWidth(int width);
     const SynthVoice& voice(int v) const { return voices[v]; }
 
 private:
