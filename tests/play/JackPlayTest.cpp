@@ -265,6 +265,15 @@ TEST_F(JackPlay, WindowShowsTheEditorUnderTheBarAndTakesItsKeys) {
         std::system(("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
                      " click 1 2>/dev/null").c_str());
     };
+    // A click outside the open menu closes it: where its third entry stood, a
+    // click then loads nothing.
+    click(280, 16);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(785, 528);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(260, 32 + 2 * 24 + 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(readText(errors).find("/presets/percussion.fxp\n"), std::string::npos) << readText(errors);
     // The preset button opens the factory presets below it; the third (sorted)
     // is loaded with a click.
     click(280, 16);

@@ -56,7 +56,7 @@ HostWindow::~HostWindow() {
 
 void HostWindow::sync() { std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr)); }
 
-bool HostWindow::pump(const KeyHandler& onKey) {
+bool HostWindow::pump(const KeyHandler& onKey, const ClickHandler& onClick) {
     bool open = window != XCB_NONE;
     while (xcb_generic_event_t* event = xcb_poll_for_event(xcb)) {
         const uint8_t type = event->response_type & 0x7f;
@@ -67,6 +67,7 @@ bool HostWindow::pump(const KeyHandler& onKey) {
             const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
             onKey(keysymOf(key->detail), key->state & XCB_MOD_MASK_CONTROL);
         }
+        if (type == XCB_BUTTON_PRESS && onClick) onClick();
         std::free(event);
     }
     return open && !xcb_connection_has_error(xcb);
@@ -90,12 +91,24 @@ uint32_t HostWindow::keysymOf(uint8_t keycode) {
 }
 
 uint32_t HostWindow::addArea(int x, int y, int width, int height) {
+    return addChild(x, y, width, height, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_EVENT_MASK_NO_EVENT);
+}
+
+uint32_t HostWindow::addClickCatcher() {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, window), nullptr);
+    if (!geometry) return XCB_NONE;
+    const int width = geometry->width, height = geometry->height;
+    std::free(geometry);
+    return addChild(0, 0, width, height, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_EVENT_MASK_BUTTON_PRESS);
+}
+
+uint32_t HostWindow::addChild(int x, int y, int width, int height, uint16_t windowClass, uint32_t events) {
     const xcb_window_t area = xcb_generate_id(xcb);
-    const uint32_t values[] = {XCB_EVENT_MASK_NO_EVENT};
+    const uint32_t values[] = {events};
     xcb_generic_error_t* error = xcb_request_check(
-        xcb, xcb_create_window_checked(xcb, XCB_COPY_FROM_PARENT, area, window, int16_t(x), int16_t(y),
-                                       uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values));
+        xcb, xcb_create_window_checked(xcb, windowClass == XCB_WINDOW_CLASS_INPUT_ONLY ? 0 : XCB_COPY_FROM_PARENT,
+                                       area, window, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height), 0,
+                                       windowClass, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values));
     if (error) {
         std::free(error);
         return XCB_NONE;

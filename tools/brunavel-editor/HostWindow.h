@@ -23,11 +23,16 @@ public:
     // A key pressed in the window or anything inside it: its keysym (a Latin-1
     // character in lower case, 0x20 for space) and whether Control was held.
     using KeyHandler = std::function<void(uint32_t keysym, bool control)>;
+    // A click on a click catcher.
+    using ClickHandler = std::function<void()>;
     // Drains the window's events; false once the user asked to close it.
-    bool pump(const KeyHandler& onKey = {});
+    bool pump(const KeyHandler& onKey = {}, const ClickHandler& onClick = {});
     // A window inside this one at (x, y), for an editor to open in; XCB_NONE when
     // it could not be made. Later areas lie on top of earlier ones.
     uint32_t addArea(int x, int y, int width, int height);
+    // An invisible area over the whole window that takes the clicks on everything
+    // below it for pump to report, as an open menu needs; removed with removeArea.
+    uint32_t addClickCatcher();
     void removeArea(uint32_t area);
     // What the window shows now, children included, as a PNG file.
     bool writePng(const std::string& path, std::string& error);
@@ -39,6 +44,7 @@ public:
 private:
     HostWindow(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t deleteAtom);
     uint32_t keysymOf(uint8_t keycode);
+    uint32_t addChild(int x, int y, int width, int height, uint16_t windowClass, uint32_t events);
 
     xcb_connection_t* xcb;
     xcb_window_t window;

@@ -50,11 +50,13 @@ PlayWindow::~PlayWindow() {
 }
 
 bool PlayWindow::idle() {
-    const bool open = host_->pump([this](uint32_t keysym, bool control) { onKey(keysym, control); });
+    bool clickedOutside = false;
+    const bool open = host_->pump([this](uint32_t keysym, bool control) { onKey(keysym, control); },
+                                  [&clickedOutside] { clickedOutside = true; });
     bar_->idle();
     if (menu_) {
         menu_->idle();
-        if (menu_->done()) closePresetMenu();
+        if (menu_->done() || clickedOutside) closePresetMenu();
     }
     if (editorOpen_) engine_.plugin().dispatch(vst::effEditIdle);
     return open;
@@ -82,6 +84,7 @@ void PlayWindow::showPresetMenu(int x) {
         return;
     }
     auto menu = std::make_unique<PresetMenu>(controller_);
+    clickCatcher_ = host_->addClickCatcher();
     menuArea_ = host_->addArea(x, PlayBar::kHeight, menu->width(), menu->height());
     if (menuArea_ == 0 || !menu->open(reinterpret_cast<void*>(uintptr_t(menuArea_)))) {
         closePresetMenu();
@@ -94,5 +97,6 @@ void PlayWindow::closePresetMenu() {
     if (menu_) menu_->close();
     menu_.reset();
     if (menuArea_ != 0) host_->removeArea(menuArea_);
-    menuArea_ = 0;
+    if (clickCatcher_ != 0) host_->removeArea(clickCatcher_);
+    menuArea_ = clickCatcher_ = 0;
 }

@@ -1,7 +1,7 @@
 // The app's window: the bar on top and the plug-in's editor below it, opened
 // the way a DAW opens it (effEditOpen into a window of ours). Keys: space plays
 // or stops, R records or stops recording, Ctrl+O opens a preset, Ctrl+S saves
-// one, Escape closes the preset menu. Control thread only.
+// one, Escape or a click outside it closes the preset menu. Control thread only.
 #pragma once
 
 #include <memory>
@@ -37,5 +37,6 @@ private:
     std::unique_ptr<PlayBar> bar_;
     std::unique_ptr<PresetMenu> menu_;
     uint32_t menuArea_ = 0;
+    uint32_t clickCatcher_ = 0;  // under the menu, over everything else
     bool editorOpen_ = false;
 };
