@@ -106,9 +106,9 @@ uint32_t HostWindow::addChild(int x, int y, int width, int height, uint16_t wind
     const xcb_window_t area = xcb_generate_id(xcb);
     const uint32_t values[] = {events};
     xcb_generic_error_t* error = xcb_request_check(
-        xcb, xcb_create_window_checked(xcb, windowClass == XCB_WINDOW_CLASS_INPUT_ONLY ? 0 : XCB_COPY_FROM_PARENT,
-                                       area, window, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height), 0,
-                                       windowClass, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values));
+        xcb, xcb_create_window_checked(xcb, XCB_COPY_FROM_PARENT, area, window, int16_t(x), int16_t(y),
+                                       uint16_t(width), uint16_t(height), 0, windowClass, XCB_COPY_FROM_PARENT,
+                                       XCB_CW_EVENT_MASK, values));
     if (error) {
         std::free(error);
         return XCB_NONE;
