@@ -224,6 +224,34 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
 
 }  // namespace
 
+namespace {
+
+// A run's frames W at a time, each the sum of the six taps in order.
+template <int W>
+[[gnu::always_inline]] inline void sumTaps(const float* const* tap, const float* gain, float mix, int32_t frames,
+                                           float* reflected) {
+    // Loads and stores anywhere in a float array.
+    typedef float Floats __attribute__((vector_size(4 * W), aligned(4), may_alias));
+    int32_t n = 0;
+    for (; n + W <= frames; n += W) {
+        Floats sum = {};
+        for (int k = 0; k < Reverb::kTaps; ++k) sum += *reinterpret_cast<const Floats*>(tap[k] + n) * gain[k];
+        *reinterpret_cast<Floats*>(reflected + n) = mix * sum;
+    }
+    for (; n < frames; ++n) {
+        float sum = 0.0f;
+        for (int k = 0; k < Reverb::kTaps; ++k) sum += tap[k][n] * gain[k];
+        reflected[n] = mix * sum;
+    }
+}
+
+[[gnu::target("avx2")]] void sumTapsAvx2(const float* const* tap, const float* gain, float mix, int32_t frames,
+                                         float* reflected) {
+    sumTaps<8>(tap, gain, mix, frames, reflected);
+}
+
+}  // namespace
+
 // In runs shorter than the shortest tap (at least two frames long), no frame reads what
 // another frame of the run writes, so the six taps are read for all of the run's frames
 // side by side from what the line held before it; only the low-pass chains its frames.
@@ -245,15 +273,17 @@ void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_
         }
         // reflected[n + 1] is frame n's early output; reflected[0] the one before the run.
         float lowpassed[kBlock], reflected[kBlock + 1];
-        for (int32_t n = 0; n < run; ++n) {
-            float sum = 0.0f;
-            for (int k = 0; k < kTaps; ++k) sum += tap[k][n] * tapGain[k];
-            reflected[n + 1] = earlyMix * sum;
-        }
+        if (wide) sumTapsAvx2(tap, tapGain, earlyMix, run, reflected + 1);
+        else sumTaps<4>(tap, tapGain, earlyMix, run, reflected + 1);
         reflected[0] = out;
         float* m = mono + done;
         if (echo != nullptr) {
-            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) m[n] = *inL + *inR;
+            // A step of 1 known to the compiler lets the frames go side by side.
+            if (stride == 1)
+                for (int32_t n = 0; n < run; ++n) m[n] = inL[n] + inR[n];
+            else
+                for (int32_t n = 0; n < run; ++n) m[n] = inL[n * stride] + inR[n * stride];
+            inL += run * stride, inR += run * stride;
             for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
         } else {
             for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
