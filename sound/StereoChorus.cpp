@@ -240,7 +240,7 @@ struct Gains {
 // Eight frames at once, writing slots w..w+7 (the caller makes sure they do not wrap),
 // where no frame reads a slot an earlier one of them writes. Answers the silent run
 // after them, or -1 with nothing done where the frames depend on each other.
-[[gnu::target("avx2")]] int32_t eightFrames(float* lineL, float* lineR, int32_t length, int32_t w, const float* posL,
+[[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length, int32_t w, const float* posL,
                                             const float* posR, const float* inL, const float* inR, float* outL,
                                             float* outR, Gains gains, int32_t silent) {
     __m256 dL, dR;
@@ -270,6 +270,22 @@ struct Gains {
     return __builtin_popcount(quiet >> (31 - __builtin_clz(heard)));
 }
 
+// eightFrames over as many groups of eight as go without wrapping the write index
+// or a frame reading what one before it writes; answers how many frames that was.
+[[gnu::target("avx2")]] int32_t eightFramesRun(float* lineL, float* lineR, int32_t length, int32_t w,
+                                               const float* posL, const float* posR, const float* inL,
+                                               const float* inR, float* outL, float* outR, int32_t frames,
+                                               Gains gains, int32_t& silent) {
+    int32_t k = 0;
+    for (; k + 8 <= frames && w + k + 8 <= length; k += 8) {
+        const int32_t after = eightFrames(lineL, lineR, length, w + k, posL + k, posR + k, inL + k, inR + k,
+                                          outL + k, outR + k, gains, silent);
+        if (after < 0) break;
+        silent = after;
+    }
+    return k;
+}
+
 }  // namespace
 
 // Frames that do not bypass, with the state in locals.
@@ -288,14 +304,13 @@ void StereoChorus::runActive(const float* inL, const float* inR, float* outL, fl
         sweepReadPositions(left, chunk, posL);
         sweepReadPositions(right, chunk, posR);
         for (int32_t k = 0; k < chunk;) {
-            const int32_t n = done + k;
-            if (wide && k + 8 <= chunk && w + 8 <= length) {
-                const int32_t after = eightFrames(lineL, lineR, length, w, posL + k, posR + k, inL + n, inR + n,
-                                                  outL + n, outR + n, gains, silent);
-                if (after >= 0) {
-                    silent = after;
-                    k += 8;
-                    w += 8;
+            if (wide) {
+                const int32_t n = done + k;
+                const int32_t did = eightFramesRun(lineL, lineR, length, w, posL + k, posR + k, inL + n, inR + n,
+                                                   outL + n, outR + n, chunk - k, gains, silent);
+                if (did > 0) {
+                    k += did;
+                    w += did;
                     if (w >= length) w = 0;
                     continue;
                 }
