@@ -184,18 +184,27 @@ namespace {
 
 }  // namespace
 
-// positions[0] is the read position of the next frame, positions[k] the one of the
+// posL[0] and posR[0] are the read positions of the next frame, [k] the ones of the
 // frame after that once the write index has moved on k times (at most kChunk). Only
-// the LFO phase is a chain from frame to frame.
-void StereoChorus::sweepReadPositions(Side& side, int32_t frames, float* positions) const {
-    float phases[kChunk];
-    float phase = side.lfoPhase;
+// the LFO phases are chains from frame to frame, and the two sides' run together.
+void StereoChorus::sweepReadPositions(int32_t frames, float* posL, float* posR) {
+    float phasesL[kChunk], phasesR[kChunk];
+    float phaseL = left.lfoPhase, phaseR = right.lfoPhase;
     for (int32_t k = 0; k < frames; ++k) {
-        phase += side.lfoStep;
-        if (phase > side.sweep) phase -= side.sweep;
-        phases[k] = phase;
+        phaseL += left.lfoStep;
+        if (phaseL > left.sweep) phaseL -= left.sweep;
+        phasesL[k] = phaseL;
+        phaseR += right.lfoStep;
+        if (phaseR > right.sweep) phaseR -= right.sweep;
+        phasesR[k] = phaseR;
     }
-    side.lfoPhase = phase;
+    left.lfoPhase = phaseL;
+    right.lfoPhase = phaseR;
+    readPositions(left, phasesL, frames, posL);
+    readPositions(right, phasesR, frames, posR);
+}
+
+void StereoChorus::readPositions(Side& side, const float* phases, int32_t frames, float* positions) const {
     positions[0] = side.readPos;
     int32_t k = 0;
     if (wide)
@@ -301,8 +310,7 @@ void StereoChorus::runActive(const float* inL, const float* inR, float* outL, fl
     for (int32_t done = 0; done < frames; done += kChunk) {
         const int32_t chunk = std::min(frames - done, kChunk);
         float posL[kChunk + 1], posR[kChunk + 1];
-        sweepReadPositions(left, chunk, posL);
-        sweepReadPositions(right, chunk, posR);
+        sweepReadPositions(chunk, posL, posR);
         for (int32_t k = 0; k < chunk;) {
             if (wide) {
                 const int32_t n = done + k;

@@ -45,7 +45,9 @@ private:
     void setFreq(Side& side, float value);
     int32_t passThrough(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
     void runActive(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
-    void sweepReadPositions(Side& side, int32_t frames, float* positions) const;
+    void sweepReadPositions(int32_t frames, float* posL, float* posR);
+    // A side's read positions after its LFO has moved on to each of `phases`.
+    void readPositions(Side& side, const float* phases, int32_t frames, float* positions) const;
     float readPosition(const Side& side, float phase, int32_t w) const;
 
     const float* sine;  // the shared LFO table
