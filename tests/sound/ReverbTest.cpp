@@ -120,22 +120,26 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
 // The host's block size must not change a sample, nor running frames side by side:
 // bursts with gaps long enough for the reverb to fall idle, and lone whispers in them,
 // run plainly frame by frame and in the sizes hosts use, over interleaved buffers in
-// place, at three rates.
+// place (or in two buffers of their own, as the channel has them), at three rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     constexpr int32_t kFrames = 44100 * 6;
     struct Case {
         double rate;
         float room;
         std::vector<int32_t> sizes;  // repeated until all frames are done
+        bool apart = false;          // the sides in two buffers, frames next to each other
     };
     const Case cases[] = {
         {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
+        {44100.0, 0.3f, {333, 1, 4096, 127}, true},
         {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
         // The smallest room at the lowest rate: the shortest early tap is shorter than
         // the frames the reverb takes at a time, and as long as some host blocks.
         {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}}, {8000.0, 0.0f, {64, 63}},
+        {8000.0, 0.0f, {129, 2, 700}, true},
     };
-    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true) {
+    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true,
+                     bool apart = false) {
         auto reverb = std::make_unique<Reverb>();
         reverb->setWide(wide);
         reverb->setSampleRate(rate);
@@ -154,12 +158,19 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
                 frames[2 * n + c] = static_cast<float>(seed >> 8) / 16777216.0f * 0.001f - 0.0005f;
             }
         }
+        std::vector<float> left(kFrames), right(kFrames);
+        for (int32_t n = 0; n < kFrames; ++n) left[n] = frames[2 * n], right[n] = frames[2 * n + 1];
         for (int32_t done = 0, k = 0; done < kFrames; ++k) {
             const int32_t count = std::min(sizes[k % sizes.size()], kFrames - done);
             float* at = frames.data() + 2 * done;
-            reverb->process(at, at + 1, at, at + 1, count, 2);
+            if (apart)
+                reverb->process(&left[done], &right[done], &left[done], &right[done], count, 1);
+            else
+                reverb->process(at, at + 1, at, at + 1, count, 2);
             done += count;
         }
+        if (apart)
+            for (int32_t n = 0; n < kFrames; ++n) frames[2 * n] = left[n], frames[2 * n + 1] = right[n];
         return frames;
     };
     std::vector<float> reference;
@@ -171,9 +182,9 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
             for (float x : reference) zeros += x == 0.0f;
             ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << c.rate;
         }
-        const std::vector<float> split = render(c.rate, c.room, c.sizes);
+        const std::vector<float> split = render(c.rate, c.room, c.sizes, true, c.apart);
         ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
-            << "rate " << c.rate << ", first size " << c.sizes[0];
+            << "rate " << c.rate << ", first size " << c.sizes[0] << (c.apart ? ", sides apart" : "");
     }
 }
 
