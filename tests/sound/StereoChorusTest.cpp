@@ -140,4 +140,30 @@ TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplitOrRunSideBySide) {
     }
 }
 
+// The sides are mirror images of each other: with their settings and inputs swapped, the
+// outputs swap, sample for sample, however different the two sides' sweeps are.
+TEST(StereoChorus, SwappingTheSidesSettingsAndInputsSwapsTheOutputs) {
+    constexpr int32_t kFrames = 20000;
+    const float left[3] = {0.9f, 0.2f, 0.4f}, right[3] = {0.3f, 0.8f, 0.1f};  // depth, speed, feedback
+    std::vector<float> a(kFrames), b(kFrames);
+    for (int32_t n = 0; n < kFrames; ++n) a[n] = input(n), b[n] = input(3 * n + 7) * 0.5f;
+    auto render = [&](const float* l, const float* r, const std::vector<float>& inL, const std::vector<float>& inR,
+                      bool wide) {
+        StereoChorus chorus;
+        chorus.setWide(wide);
+        chorus.setParameter(0, 0.8f);
+        chorus.setParameter(7, 0.6f);
+        for (int i = 0; i < 3; ++i) chorus.setParameter(1 + i, l[i]), chorus.setParameter(4 + i, r[i]);
+        std::vector<float> out(2 * kFrames, 0.0f);
+        chorus.addTo(inL.data(), inR.data(), out.data(), out.data() + kFrames, kFrames);
+        return out;
+    };
+    for (bool wide : {false, true}) {
+        const std::vector<float> straight = render(left, right, a, b, wide);
+        const std::vector<float> swapped = render(right, left, b, a, wide);
+        ASSERT_EQ(std::memcmp(straight.data(), swapped.data() + kFrames, kFrames * sizeof(float)), 0) << wide;
+        ASSERT_EQ(std::memcmp(straight.data() + kFrames, swapped.data(), kFrames * sizeof(float)), 0) << wide;
+    }
+}
+
 }  // namespace
