@@ -222,10 +222,6 @@ bool allZero(const float* inL, const float* inR, int32_t frames, int32_t stride)
     return bits == 0;
 }
 
-}  // namespace
-
-namespace {
-
 // A run's frames W at a time, each the sum of the six taps in order.
 template <int W>
 [[gnu::always_inline]] inline void sumTaps(const float* const* tap, const float* gain, float mix, int32_t frames,

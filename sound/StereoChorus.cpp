@@ -249,9 +249,11 @@ struct Gains {
 // Eight frames at once, writing slots w..w+7 (the caller makes sure they do not wrap),
 // where no frame reads a slot an earlier one of them writes. Answers the silent run
 // after them, or -1 with nothing done where the frames depend on each other.
-[[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length, int32_t w, const float* posL,
-                                            const float* posR, const float* inL, const float* inR, float* outL,
-                                            float* outR, Gains gains, int32_t silent) {
+[[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length,
+                                                                        int32_t w, const float* posL,
+                                                                        const float* posR, const float* inL,
+                                                                        const float* inR, float* outL, float* outR,
+                                                                        Gains gains, int32_t silent) {
     __m256 dL, dR;
     if (!readEight(lineL, _mm256_loadu_ps(posL), length, w, dL) ||
         !readEight(lineR, _mm256_loadu_ps(posR), length, w, dR))
