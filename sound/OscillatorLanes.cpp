@@ -20,6 +20,7 @@ struct Lanes {
     // Half the lanes each, so that a register holds them.
     typedef double Phases __attribute__((vector_size(4 * W)));
     typedef uint64_t Fixed __attribute__((vector_size(4 * W)));
+    typedef int32_t Mask __attribute__((vector_size(4 * W)));
 };
 typedef float Quad __attribute__((vector_size(16)));
 
@@ -92,10 +93,12 @@ template <int J, class V>
 
 // Frames n .. n + span - 1 (span <= 4) of voice J (and J + 4), from the row addresses
 // and fractions of four frames: the voice's four rows, transposed, are one register
-// per wave over the frames, added in wave order and stored as they are.
-template <int J, int W, class V>
+// per wave over the frames, added in wave order, scaled by the level where scaled
+// says so, and stored as they are.
+template <int J, int W, class V, class M>
 [[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
-                                             float* const* out, int32_t n, int span, int used) {
+                                             const M& scaled, const V& level, float* const* out, int32_t n, int span,
+                                             int used) {
     V rows[4];
     for (int i = 0; i < 4; ++i) {
         const float* row[W];
@@ -105,6 +108,7 @@ template <int J, int W, class V>
     transposeQuads(rows);
     V sum = {};
     for (int k = 0; k < K; ++k) sum += rows[k];
+    sum = scaled ? sum * level : sum;
     for (int g = 0; g < W / 4; ++g) {
         if (J + 4 * g >= used) break;
         Quad quarter;
@@ -155,6 +159,8 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         static_cast<double>(one.increment) != static_cast<double>(first.increment) * kUnit)
         return false;
     one.stretch = &stretch;
+    one.scaled = stretch.held;
+    one.level = stretch.level;
     one.entries = tables.interleaved(band);
     return true;
 }
@@ -180,12 +186,20 @@ template <int W>
     constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
     Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
+    // [j]: voice j's (and j + 4's) envelope level, and whether it scales the sum, in
+    // the lanes of its frames.
+    Floats level[4];
+    typename Lanes<W>::Mask scaled[4];
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
         increment[l / H][l % H] = v.increment;
         entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
-        for (int k = 0; k < K; ++k) amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
+        for (int k = 0; k < K; ++k) {
+            amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
+            level[l % 4][l / 4 * 4 + k] = v.level;
+            scaled[l % 4][l / 4 * 4 + k] = v.scaled ? -1 : 0;
+        }
     }
     const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
     const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
@@ -221,10 +235,10 @@ template <int W>
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
-        sumFrames<0>(at, frac, amplitude[0], out, n, span, used);
-        sumFrames<1>(at, frac, amplitude[1], out, n, span, used);
-        sumFrames<2>(at, frac, amplitude[2], out, n, span, used);
-        sumFrames<3>(at, frac, amplitude[3], out, n, span, used);
+        sumFrames<0>(at, frac, amplitude[0], scaled[0], level[0], out, n, span, used);
+        sumFrames<1>(at, frac, amplitude[1], scaled[1], level[1], out, n, span, used);
+        sumFrames<2>(at, frac, amplitude[2], scaled[2], level[2], out, n, span, used);
+        sumFrames<3>(at, frac, amplitude[3], scaled[3], level[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
         const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
@@ -243,7 +257,7 @@ void OscillatorLanes::runSharedAvx2(const OnePhase* voices, float* const* out, i
 
 // Oscillator k of every lane runs side by side; a lane without a k-th oscillator
 // reads the first table at phase 0 and keeps its sum.
-void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, float* const* out, int used,
+void OscillatorLanes::runGroup(SynthVoice::Stretch* const* stretches, float* const* out, int used,
                                int32_t frames) {
     const float* const base = Wavetables::shared().table(0, 0);
     int most = 0;
@@ -313,7 +327,7 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
     }
 }
 
-void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches, float* const* out, int count,
+void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                           int32_t frames) {
     const int lanes = std::min(width, FilterLanes::widest());
     if (lanes < 4) {
@@ -325,7 +339,7 @@ void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches
     OnePhase one[kLanes];
     float* oneOut[kLanes];
     int ones = 0;
-    const SynthVoice::Stretch* other[kLanes];
+    SynthVoice::Stretch* other[kLanes];
     float* otherOut[kLanes];
     int others = 0;
     // A group of four or fewer takes the narrower lanes.
@@ -338,6 +352,8 @@ void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches
         if (stretches[v]->count == 0) {
             std::fill_n(out[v], frames, 0.0f);
         } else if (onePhase(*stretches[v], one[ones])) {
+            // Scaled where it is summed: one pass less over the voice's row.
+            stretches[v]->scaled = one[ones].scaled;
             oneOut[ones] = out[v];
             if (++ones == lanes) runOnes();
         } else if (lanes < kLanes) {

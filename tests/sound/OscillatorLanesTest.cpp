@@ -74,10 +74,10 @@ void sumBoth(std::vector<SynthVoice>& plain, std::vector<SynthVoice>& lanes, con
                                                      std::vector<SynthVoice::Stretch>(count)};
     std::vector<float> out[2] = {std::vector<float>(count * frames), std::vector<float>(count * frames)};
     for (int side = 0; side < 2; ++side) {
-        std::vector<const SynthVoice::Stretch*> summed(count);
+        std::vector<SynthVoice::Stretch*> summed(count);
         std::vector<float*> to(count);
         for (int v = 0; v < count; ++v) {
-            (*voices[side])[v].beginStretch(stretches[side][v]);
+            (*voices[side])[v].beginStretch(stretches[side][v], frames);
             summed[v] = &stretches[side][v];
             to[v] = out[side].data() + v * frames;
         }
@@ -154,7 +154,7 @@ TEST(OscillatorLanes, MatchVoiceByVoiceAtTheEdgesOfThePhaseGrid) {
             for (SynthVoice* voice : {&plain[v], &lanes[v]}) {
                 prepare(*voice, kSetups[0], 0);
                 SynthVoice::Stretch stretch;
-                voice->beginStretch(stretch);
+                voice->beginStretch(stretch, 0);
                 for (int k = 0; k < stretch.count; ++k) {
                     stretch.oscillators[k]->phase = edges[v].phase;
                     stretch.oscillators[k]->increment = edges[v].increment;
