@@ -137,8 +137,3 @@ bool Envelope::holdsFor(int32_t frames, float& held) const {
     held = level;
     return true;
 }
-
-void Envelope::passHeld(int32_t frames) {
-    stageCount += frames;
-    age += frames;
-}

@@ -27,7 +27,10 @@ public:
     bool holdsFor(int32_t frames, float& held) const;
     // apply over frames that holdsFor answered true for, once they were multiplied by
     // the held level elsewhere: only the counters move.
-    void passHeld(int32_t frames);
+    void passHeld(int32_t frames) {
+        stageCount += frames;
+        age += frames;
+    }
 
     bool isOff() const { return stage == Off; }
     int32_t getStage() const { return stage; }

@@ -138,18 +138,17 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         !(first.increment < static_cast<float>(Wavetables::kLength)) || !(first.phase >= 0.0) ||
         !(first.phase < Wavetables::kLength))
         return false;
-    int band = -1, lastWave = -1;
+    // The voice names each oscillator's band and wave (summed in the order of the
+    // waves, as they sound); its table must be that one.
+    const int band = stretch.band;
     std::fill_n(one.amplitude, K, 0.0f);
     for (int k = 0; k < stretch.count; ++k) {
         const WaveOscillator& o = *stretch.oscillators[k];
-        int b, wave;
-        // Summed in the order of the waves, as they sound.
-        if (!tables.locate(o.table, b, wave) || (k > 0 && b != band) || wave <= lastWave ||
-            o.length != first.length || std::bit_cast<uint64_t>(o.phase) != std::bit_cast<uint64_t>(first.phase) ||
+        const int wave = stretch.waves[k];
+        if (o.table != tables.table(band, wave) || o.length != first.length ||
+            std::bit_cast<uint64_t>(o.phase) != std::bit_cast<uint64_t>(first.phase) ||
             std::bit_cast<uint32_t>(o.increment) != std::bit_cast<uint32_t>(first.increment))
             return false;
-        band = b;
-        lastWave = wave;
         one.amplitude[wave] = o.amplitude;
     }
     // Both below 2^52 units here, so the integers hold them exactly if they are whole.

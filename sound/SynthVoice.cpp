@@ -92,11 +92,15 @@ void SynthVoice::beginStretch(Stretch& stretch, int32_t frames) {
     stretch.scaled = false;
     stretch.held = holdsFor(frames, stretch.level);
     if (isOff()) return;
-    for (WaveOscillator& oscillator : oscillators[band])
+    stretch.band = band;
+    for (int w = 0; w < Wavetables::kWaves; ++w) {
+        WaveOscillator& oscillator = oscillators[band][w];
         if (oscillator.amplitude >= 1e-6f) {
             stretch.phases[stretch.count] = oscillator.phase;
+            stretch.waves[stretch.count] = w;
             stretch.oscillators[stretch.count++] = &oscillator;
         }
+    }
 }
 
 void SynthVoice::sum(const Stretch& stretch, float* out, int32_t frames) {

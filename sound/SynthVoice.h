@@ -32,6 +32,9 @@ public:
         WaveOscillator* oscillators[Wavetables::kWaves];
         double phases[Wavetables::kWaves];
         int count = 0;
+        // The band and, in rising order, the wave of each sounding oscillator.
+        int band = 0;
+        int waves[Wavetables::kWaves];
         // Whether the envelope holds one level over the whole stretch, and that level:
         // whoever makes the sum may scale it by the level there and set scaled, so that
         // endStretch only counts the frames.
