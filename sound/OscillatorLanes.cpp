@@ -91,13 +91,24 @@ template <int J, class V>
     value = ((one - f) * here + f * next) * amplitude;
 }
 
+// The envelope levels of voice J (lanes 0-3) and J + 4 (lanes 4-7), and which of the
+// two are scaled by them: neither, every lane (a product), or some (a product and a
+// blend). The same for a whole stretch, so the choice costs a predicted branch.
+template <class V, class M>
+struct Scaling {
+    enum Which { None, All, Some };
+    V level;
+    M lanes;  // all bits set where the level scales
+    Which which;
+};
+
 // Frames n .. n + span - 1 (span <= 4) of voice J (and J + 4), from the row addresses
 // and fractions of four frames: the voice's four rows, transposed, are one register
-// per wave over the frames, added in wave order, scaled by the level where scaled
-// says so, and stored as they are.
+// per wave over the frames, added in wave order, scaled where the envelope says so,
+// and stored as they are.
 template <int J, int W, class V, class M>
 [[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
-                                             const M& scaled, const V& level, float* const* out, int32_t n, int span,
+                                             const Scaling<V, M>& scaling, float* const* out, int32_t n, int span,
                                              int used) {
     V rows[4];
     for (int i = 0; i < 4; ++i) {
@@ -108,7 +119,8 @@ template <int J, int W, class V, class M>
     transposeQuads(rows);
     V sum = {};
     for (int k = 0; k < K; ++k) sum += rows[k];
-    sum = scaled ? sum * level : sum;
+    if (scaling.which == Scaling<V, M>::All) sum *= scaling.level;
+    else if (scaling.which == Scaling<V, M>::Some) sum = scaling.lanes ? sum * scaling.level : sum;
     for (int g = 0; g < W / 4; ++g) {
         if (J + 4 * g >= used) break;
         Quad quarter;
@@ -185,10 +197,7 @@ template <int W>
     constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
     Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
-    // [j]: voice j's (and j + 4's) envelope level, and whether it scales the sum, in
-    // the lanes of its frames.
-    Floats level[4];
-    typename Lanes<W>::Mask scaled[4];
+    Scaling<Floats, typename Lanes<W>::Mask> scaling[4];  // [j]: voice j's (and j + 4's)
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
@@ -196,9 +205,16 @@ template <int W>
         entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
         for (int k = 0; k < K; ++k) {
             amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
-            level[l % 4][l / 4 * 4 + k] = v.level;
-            scaled[l % 4][l / 4 * 4 + k] = v.scaled ? -1 : 0;
+            scaling[l % 4].level[l / 4 * 4 + k] = v.level;
+            scaling[l % 4].lanes[l / 4 * 4 + k] = v.scaled ? -1 : 0;
         }
+    }
+    // The empty lanes of the last group are not kept: they count as scaled like the
+    // lanes next to them.
+    for (int j = 0; j < 4; ++j) {
+        const bool low = voices[j < used ? j : 0].scaled;
+        const bool high = W == 8 && j + 4 < used ? voices[j + 4].scaled : low;
+        scaling[j].which = low && high ? scaling[j].All : low || high ? scaling[j].Some : scaling[j].None;
     }
     const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
     const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
@@ -234,10 +250,10 @@ template <int W>
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
-        sumFrames<0>(at, frac, amplitude[0], scaled[0], level[0], out, n, span, used);
-        sumFrames<1>(at, frac, amplitude[1], scaled[1], level[1], out, n, span, used);
-        sumFrames<2>(at, frac, amplitude[2], scaled[2], level[2], out, n, span, used);
-        sumFrames<3>(at, frac, amplitude[3], scaled[3], level[3], out, n, span, used);
+        sumFrames<0>(at, frac, amplitude[0], scaling[0], out, n, span, used);
+        sumFrames<1>(at, frac, amplitude[1], scaling[1], out, n, span, used);
+        sumFrames<2>(at, frac, amplitude[2], scaling[2], out, n, span, used);
+        sumFrames<3>(at, frac, amplitude[3], scaling[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
         const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
