@@ -93,7 +93,8 @@ template <int J, class V>
 
 // The envelope levels of voice J (lanes 0-3) and J + 4 (lanes 4-7), and which of the
 // two are scaled by them: neither, every lane (a product), or some (a product and a
-// blend). The same for a whole stretch, so the choice costs a predicted branch.
+// blend). The same for a whole stretch, so the choice costs a predicted branch; where
+// every voice of the group is scaled (the usual case) it is not even made.
 template <class V, class M>
 struct Scaling {
     enum Which { None, All, Some };
@@ -106,7 +107,7 @@ struct Scaling {
 // and fractions of four frames: the voice's four rows, transposed, are one register
 // per wave over the frames, added in wave order, scaled where the envelope says so,
 // and stored as they are.
-template <int J, int W, class V, class M>
+template <int J, int W, bool Every, class V, class M>
 [[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
                                              const Scaling<V, M>& scaling, float* const* out, int32_t n, int span,
                                              int used) {
@@ -119,7 +120,7 @@ template <int J, int W, class V, class M>
     transposeQuads(rows);
     V sum = {};
     for (int k = 0; k < K; ++k) sum += rows[k];
-    if (scaling.which == Scaling<V, M>::All) sum *= scaling.level;
+    if (Every || scaling.which == Scaling<V, M>::All) sum *= scaling.level;
     else if (scaling.which == Scaling<V, M>::Some) sum = scaling.lanes ? sum * scaling.level : sum;
     for (int g = 0; g < W / 4; ++g) {
         if (J + 4 * g >= used) break;
@@ -183,7 +184,7 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 // added with amplitude 0: the product is then +0 or -0, and adding either to a sum
 // that starts at +0 (and so can never be -0) leaves it as it is. The last group's
 // empty lanes repeat its first voice and are not kept.
-template <int W>
+template <int W, bool Every>
 [[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
                                                               int32_t frames) {
     using Floats = typename Lanes<W>::Floats;
@@ -250,10 +251,10 @@ template <int W>
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
-        sumFrames<0>(at, frac, amplitude[0], scaling[0], out, n, span, used);
-        sumFrames<1>(at, frac, amplitude[1], scaling[1], out, n, span, used);
-        sumFrames<2>(at, frac, amplitude[2], scaling[2], out, n, span, used);
-        sumFrames<3>(at, frac, amplitude[3], scaling[3], out, n, span, used);
+        sumFrames<0, W, Every>(at, frac, amplitude[0], scaling[0], out, n, span, used);
+        sumFrames<1, W, Every>(at, frac, amplitude[1], scaling[1], out, n, span, used);
+        sumFrames<2, W, Every>(at, frac, amplitude[2], scaling[2], out, n, span, used);
+        sumFrames<3, W, Every>(at, frac, amplitude[3], scaling[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
         const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
@@ -262,12 +263,20 @@ template <int W>
     }
 }
 
+bool OscillatorLanes::everyScaled(const OnePhase* voices, int used) {
+    bool every = true;
+    for (int l = 0; l < used; ++l) every &= voices[l].scaled;
+    return every;
+}
+
 void OscillatorLanes::runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
-    runShared<4>(voices, out, used, frames);
+    if (everyScaled(voices, used)) runShared<4, true>(voices, out, used, frames);
+    else runShared<4, false>(voices, out, used, frames);
 }
 
 void OscillatorLanes::runSharedAvx2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
-    runShared<8>(voices, out, used, frames);
+    if (everyScaled(voices, used)) runShared<8, true>(voices, out, used, frames);
+    else runShared<8, false>(voices, out, used, frames);
 }
 
 // Oscillator k of every lane runs side by side; a lane without a k-th oscillator

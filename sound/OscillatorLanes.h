@@ -41,8 +41,10 @@ private:
     // Fills one and answers true if the stretch's oscillators can run as one.
     static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
 
-    template <int W>
+    // Every: each of the used voices is scaled by its envelope's level.
+    template <int W, bool Every>
     static void runShared(const OnePhase* voices, float* const* out, int used, int32_t frames);
+    static bool everyScaled(const OnePhase* voices, int used);
     static void runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames);
     [[gnu::target("avx2")]] static void runSharedAvx2(const OnePhase* voices, float* const* out, int used,
                                                       int32_t frames);
