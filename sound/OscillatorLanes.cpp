@@ -281,7 +281,7 @@ void OscillatorLanes::runSharedAvx2(const OnePhase* voices, float* const* out, i
 
 // Oscillator k of every lane runs side by side; a lane without a k-th oscillator
 // reads the first table at phase 0 and keeps its sum.
-void OscillatorLanes::runGroup(SynthVoice::Stretch* const* stretches, float* const* out, int used,
+void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, float* const* out, int used,
                                int32_t frames) {
     const float* const base = Wavetables::shared().table(0, 0);
     int most = 0;
@@ -363,7 +363,7 @@ void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, floa
     OnePhase one[kLanes];
     float* oneOut[kLanes];
     int ones = 0;
-    SynthVoice::Stretch* other[kLanes];
+    const SynthVoice::Stretch* other[kLanes];
     float* otherOut[kLanes];
     int others = 0;
     // A group of four or fewer takes the narrower lanes.

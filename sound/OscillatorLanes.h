@@ -48,6 +48,6 @@ private:
     static void runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames);
     [[gnu::target("avx2")]] static void runSharedAvx2(const OnePhase* voices, float* const* out, int used,
                                                       int32_t frames);
-    [[gnu::target("avx2")]] static void runGroup(SynthVoice::Stretch* const* stretches, float* const* out,
+    [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
                                                  int used, int32_t frames);
 };
