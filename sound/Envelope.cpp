@@ -1,6 +1,7 @@
 #include "sound/Envelope.h"
 
 #include <algorithm>
+#include <cmath>
 
 Envelope::Envelope() { setup(0.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
 
@@ -84,6 +85,15 @@ float Envelope::step(float x) {
     return level * x;
 }
 
+void Envelope::stageRamp(int32_t& limit, float& slope) const {
+    switch (stage) {
+    case Attack: limit = attackSamples; slope = attackStep; break;
+    case Decay: limit = decaySamples; slope = -decayStep; break;
+    case Hold: limit = holdSamples; slope = 0.0f; break;
+    default: limit = releaseSamples; slope = -releaseStep; break;
+    }
+}
+
 int32_t Envelope::apply(float* x, int32_t frames) {
     int32_t n = 0;
     while (n < frames) {
@@ -92,14 +102,9 @@ int32_t Envelope::apply(float* x, int32_t frames) {
             return n == 0 ? 0 : n - 1;
         }
         // Frames before the stage's last: the level moves by a fixed step each.
-        int32_t limit = 0;
-        float slope = 0.0f;
-        switch (stage) {
-        case Attack: limit = attackSamples; slope = attackStep; break;
-        case Decay: limit = decaySamples; slope = -decayStep; break;
-        case Hold: limit = holdSamples; break;
-        default: limit = releaseSamples; slope = -releaseStep; break;
-        }
+        int32_t limit;
+        float slope;
+        stageRamp(limit, slope);
         const int32_t ramp = limit > stageCount ? std::min(limit - stageCount, frames - n) : 0;
         float l = level;
         if (slope == 0.0f) {
@@ -120,4 +125,15 @@ int32_t Envelope::apply(float* x, int32_t frames) {
         }
     }
     return stage == Off ? frames - 1 : frames;
+}
+
+// A NaN level is left to apply: which NaN a product keeps may depend on the operands' order.
+bool Envelope::holdsFor(int32_t frames, float& held) const {
+    if (stage == Off || std::isnan(level)) return false;
+    int32_t limit;
+    float slope;
+    stageRamp(limit, slope);
+    if (slope != 0.0f || int64_t{limit} - stageCount < frames) return false;
+    held = level;
+    return true;
 }

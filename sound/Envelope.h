@@ -22,6 +22,15 @@ public:
     // sample that changes stage goes through step. Answers the index of the frame
     // after which the envelope was off (frames if it is still on).
     int32_t apply(float* x, int32_t frames);
+    // True if apply over the next frames would multiply each by one level, held: no
+    // stage ends inside them and the level does not move.
+    bool holdsFor(int32_t frames, float& held) const;
+    // apply over frames that holdsFor answered true for, once they were multiplied by
+    // the held level elsewhere: only the counters move.
+    void passHeld(int32_t frames) {
+        stageCount += frames;
+        age += frames;
+    }
 
     bool isOff() const { return stage == Off; }
     int32_t getStage() const { return stage; }
@@ -32,6 +41,9 @@ protected:
     int32_t sampleRate = 44100;
 
 private:
+    // The current stage's length and the level's step in each of its frames before the last.
+    void stageRamp(int32_t& limit, float& slope) const;
+
     int32_t stageCount = 0;
     int32_t attackSamples = 0;
     int32_t decaySamples = 0;

@@ -340,13 +340,13 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
         const DenormalScope flushToZero;
         const int count = activeCount;
         SynthVoice::Stretch stretch[kVoiceCount];
-        const SynthVoice::Stretch* summed[kVoiceCount];
+        SynthVoice::Stretch* summed[kVoiceCount];
         VoiceFilter* filtered[kVoiceCount];
         float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
         for (int j = 0; j < count; ++j) {
             const int v = active[j];
             // A voice without synthesizer sound never steps its envelope.
-            if (synthOn[v]) voices[v].beginStretch(stretch[j]);
+            if (synthOn[v]) voices[v].beginStretch(stretch[j], frames);
             summed[j] = &stretch[j];
             filterBefore[j] = filters[v];
             filtered[j] = &filters[v];

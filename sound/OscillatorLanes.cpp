@@ -20,6 +20,7 @@ struct Lanes {
     // Half the lanes each, so that a register holds them.
     typedef double Phases __attribute__((vector_size(4 * W)));
     typedef uint64_t Fixed __attribute__((vector_size(4 * W)));
+    typedef int32_t Mask __attribute__((vector_size(4 * W)));
 };
 typedef float Quad __attribute__((vector_size(16)));
 
@@ -90,12 +91,26 @@ template <int J, class V>
     value = ((one - f) * here + f * next) * amplitude;
 }
 
+// The envelope levels of voice J (lanes 0-3) and J + 4 (lanes 4-7), and which of the
+// two are scaled by them: neither, every lane (a product), or some (a product and a
+// blend). The same for a whole stretch, so the choice costs a predicted branch; where
+// every voice of the group is scaled (the usual case) it is not even made.
+template <class V, class M>
+struct Scaling {
+    enum Which { None, All, Some };
+    V level;
+    M lanes;  // all bits set where the level scales
+    Which which;
+};
+
 // Frames n .. n + span - 1 (span <= 4) of voice J (and J + 4), from the row addresses
 // and fractions of four frames: the voice's four rows, transposed, are one register
-// per wave over the frames, added in wave order and stored as they are.
-template <int J, int W, class V>
+// per wave over the frames, added in wave order, scaled where the envelope says so,
+// and stored as they are.
+template <int J, int W, bool Every, class V, class M>
 [[gnu::always_inline]] inline void sumFrames(const uint64_t (&at)[4][W], const V (&frac)[4], const V& amplitude,
-                                             float* const* out, int32_t n, int span, int used) {
+                                             const Scaling<V, M>& scaling, float* const* out, int32_t n, int span,
+                                             int used) {
     V rows[4];
     for (int i = 0; i < 4; ++i) {
         const float* row[W];
@@ -105,6 +120,8 @@ template <int J, int W, class V>
     transposeQuads(rows);
     V sum = {};
     for (int k = 0; k < K; ++k) sum += rows[k];
+    if (Every || scaling.which == Scaling<V, M>::All) sum *= scaling.level;
+    else if (scaling.which == Scaling<V, M>::Some) sum = scaling.lanes ? sum * scaling.level : sum;
     for (int g = 0; g < W / 4; ++g) {
         if (J + 4 * g >= used) break;
         Quad quarter;
@@ -134,18 +151,17 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         !(first.increment < static_cast<float>(Wavetables::kLength)) || !(first.phase >= 0.0) ||
         !(first.phase < Wavetables::kLength))
         return false;
-    int band = -1, lastWave = -1;
+    // The voice names each oscillator's band and wave (summed in the order of the
+    // waves, as they sound); its table must be that one.
+    const int band = stretch.band;
     std::fill_n(one.amplitude, K, 0.0f);
     for (int k = 0; k < stretch.count; ++k) {
         const WaveOscillator& o = *stretch.oscillators[k];
-        int b, wave;
-        // Summed in the order of the waves, as they sound.
-        if (!tables.locate(o.table, b, wave) || (k > 0 && b != band) || wave <= lastWave ||
-            o.length != first.length || std::bit_cast<uint64_t>(o.phase) != std::bit_cast<uint64_t>(first.phase) ||
+        const int wave = stretch.waves[k];
+        if (o.table != tables.table(band, wave) || o.length != first.length ||
+            std::bit_cast<uint64_t>(o.phase) != std::bit_cast<uint64_t>(first.phase) ||
             std::bit_cast<uint32_t>(o.increment) != std::bit_cast<uint32_t>(first.increment))
             return false;
-        band = b;
-        lastWave = wave;
         one.amplitude[wave] = o.amplitude;
     }
     // Both below 2^52 units here, so the integers hold them exactly if they are whole.
@@ -155,6 +171,8 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
         static_cast<double>(one.increment) != static_cast<double>(first.increment) * kUnit)
         return false;
     one.stretch = &stretch;
+    one.scaled = stretch.held;
+    one.level = stretch.level;
     one.entries = tables.interleaved(band);
     return true;
 }
@@ -166,7 +184,7 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 // added with amplitude 0: the product is then +0 or -0, and adding either to a sum
 // that starts at +0 (and so can never be -0) leaves it as it is. The last group's
 // empty lanes repeat its first voice and are not kept.
-template <int W>
+template <int W, bool Every>
 [[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
                                                               int32_t frames) {
     using Floats = typename Lanes<W>::Floats;
@@ -180,12 +198,24 @@ template <int W>
     constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
     Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
+    Scaling<Floats, typename Lanes<W>::Mask> scaling[4];  // [j]: voice j's (and j + 4's)
     for (int l = 0; l < W; ++l) {
         const OnePhase& v = voices[l < used ? l : 0];
         phase[l / H][l % H] = v.phase;
         increment[l / H][l % H] = v.increment;
         entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
-        for (int k = 0; k < K; ++k) amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
+        for (int k = 0; k < K; ++k) {
+            amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
+            scaling[l % 4].level[l / 4 * 4 + k] = v.level;
+            scaling[l % 4].lanes[l / 4 * 4 + k] = v.scaled ? -1 : 0;
+        }
+    }
+    // The empty lanes of the last group are not kept: they count as scaled like the
+    // lanes next to them.
+    for (int j = 0; j < 4; ++j) {
+        const bool low = voices[j < used ? j : 0].scaled;
+        const bool high = W == 8 && j + 4 < used ? voices[j + 4].scaled : low;
+        scaling[j].which = low && high ? scaling[j].All : low || high ? scaling[j].Some : scaling[j].None;
     }
     const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
     const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
@@ -221,10 +251,10 @@ template <int W>
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
-        sumFrames<0>(at, frac, amplitude[0], out, n, span, used);
-        sumFrames<1>(at, frac, amplitude[1], out, n, span, used);
-        sumFrames<2>(at, frac, amplitude[2], out, n, span, used);
-        sumFrames<3>(at, frac, amplitude[3], out, n, span, used);
+        sumFrames<0, W, Every>(at, frac, amplitude[0], scaling[0], out, n, span, used);
+        sumFrames<1, W, Every>(at, frac, amplitude[1], scaling[1], out, n, span, used);
+        sumFrames<2, W, Every>(at, frac, amplitude[2], scaling[2], out, n, span, used);
+        sumFrames<3, W, Every>(at, frac, amplitude[3], scaling[3], out, n, span, used);
     }
     for (int l = 0; l < used; ++l) {
         const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
@@ -233,12 +263,20 @@ template <int W>
     }
 }
 
+bool OscillatorLanes::everyScaled(const OnePhase* voices, int used) {
+    bool every = true;
+    for (int l = 0; l < used; ++l) every &= voices[l].scaled;
+    return every;
+}
+
 void OscillatorLanes::runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
-    runShared<4>(voices, out, used, frames);
+    if (everyScaled(voices, used)) runShared<4, true>(voices, out, used, frames);
+    else runShared<4, false>(voices, out, used, frames);
 }
 
 void OscillatorLanes::runSharedAvx2(const OnePhase* voices, float* const* out, int used, int32_t frames) {
-    runShared<8>(voices, out, used, frames);
+    if (everyScaled(voices, used)) runShared<8, true>(voices, out, used, frames);
+    else runShared<8, false>(voices, out, used, frames);
 }
 
 // Oscillator k of every lane runs side by side; a lane without a k-th oscillator
@@ -313,7 +351,7 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
     }
 }
 
-void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches, float* const* out, int count,
+void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                           int32_t frames) {
     const int lanes = std::min(width, FilterLanes::widest());
     if (lanes < 4) {
@@ -338,6 +376,8 @@ void OscillatorLanes::sum(int width, const SynthVoice::Stretch* const* stretches
         if (stretches[v]->count == 0) {
             std::fill_n(out[v], frames, 0.0f);
         } else if (onePhase(*stretches[v], one[ones])) {
+            // Scaled where it is summed: one pass less over the voice's row.
+            stretches[v]->scaled = one[ones].scaled;
             oneOut[ones] = out[v];
             if (++ones == lanes) runOnes();
         } else if (lanes < kLanes) {

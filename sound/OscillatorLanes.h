@@ -18,8 +18,10 @@
 class OscillatorLanes {
 public:
     // SynthVoice::sum for count voices into out (one pointer per voice), in lanes
-    // where width is 4 or more, voice by voice where it is 1.
-    static void sum(int width, const SynthVoice::Stretch* const* stretches, float* const* out, int count,
+    // where width is 4 or more, voice by voice where it is 1. In lanes, a voice whose
+    // envelope holds one level over the stretch gets its sum scaled by it (the same
+    // single product the envelope would form) and its stretch marked scaled.
+    static void sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                     int32_t frames);
 
 private:
@@ -31,14 +33,18 @@ private:
         uint64_t phase;
         uint64_t increment;
         float amplitude[Wavetables::kWaves];  // 0 for a wave that does not sound
+        bool scaled;                          // the sum is scaled by level
+        float level;
     };
     static constexpr int kPoint = 41;
     static constexpr double kUnit = static_cast<double>(uint64_t{1} << kPoint);
     // Fills one and answers true if the stretch's oscillators can run as one.
     static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
 
-    template <int W>
+    // Every: each of the used voices is scaled by its envelope's level.
+    template <int W, bool Every>
     static void runShared(const OnePhase* voices, float* const* out, int used, int32_t frames);
+    static bool everyScaled(const OnePhase* voices, int used);
     static void runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames);
     [[gnu::target("avx2")]] static void runSharedAvx2(const OnePhase* voices, float* const* out, int used,
                                                       int32_t frames);

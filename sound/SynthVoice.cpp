@@ -82,19 +82,25 @@ float SynthVoice::nextSample() {
 
 int32_t SynthVoice::render(float* out, int32_t frames) {
     Stretch stretch;
-    beginStretch(stretch);
+    beginStretch(stretch, frames);
     sum(stretch, out, frames);
     return endStretch(stretch, out, frames);
 }
 
-void SynthVoice::beginStretch(Stretch& stretch) {
+void SynthVoice::beginStretch(Stretch& stretch, int32_t frames) {
     stretch.count = 0;
+    stretch.scaled = false;
+    stretch.held = holdsFor(frames, stretch.level);
     if (isOff()) return;
-    for (WaveOscillator& oscillator : oscillators[band])
+    stretch.band = band;
+    for (int w = 0; w < Wavetables::kWaves; ++w) {
+        WaveOscillator& oscillator = oscillators[band][w];
         if (oscillator.amplitude >= 1e-6f) {
             stretch.phases[stretch.count] = oscillator.phase;
+            stretch.waves[stretch.count] = w;
             stretch.oscillators[stretch.count++] = &oscillator;
         }
+    }
 }
 
 void SynthVoice::sum(const Stretch& stretch, float* out, int32_t frames) {
@@ -109,6 +115,10 @@ void SynthVoice::sum(const Stretch& stretch, float* out, int32_t frames) {
 }
 
 int32_t SynthVoice::endStretch(const Stretch& stretch, float* out, int32_t frames) {
+    if (stretch.scaled) {
+        passHeld(frames);
+        return frames;
+    }
     const int32_t off = apply(out, frames);
     // The oscillators stop with the envelope. Stealing may wake an ended voice with a
     // fast release and no new start, so they must stand where the envelope ended.

@@ -32,8 +32,17 @@ public:
         WaveOscillator* oscillators[Wavetables::kWaves];
         double phases[Wavetables::kWaves];
         int count = 0;
+        // The band and, in rising order, the wave of each sounding oscillator.
+        int band = 0;
+        int waves[Wavetables::kWaves];
+        // Whether the envelope holds one level over the whole stretch, and that level:
+        // whoever makes the sum may scale it by the level there and set scaled, so that
+        // endStretch only counts the frames.
+        bool held = false;
+        float level = 0.0f;
+        bool scaled = false;
     };
-    void beginStretch(Stretch& stretch);
+    void beginStretch(Stretch& stretch, int32_t frames);
     static void sum(const Stretch& stretch, float* out, int32_t frames);
     int32_t endStretch(const Stretch& stretch, float* out, int32_t frames);
 

@@ -27,16 +27,6 @@ public:
     // kWaves * i) holds every wave at i, so one read of 2 * kWaves floats gives
     // all four waves at i and at i + 1. kLength + 1 entries.
     const float* interleaved(int band) const { return mixed[band][0]; }
-    // The band and wave of a table of this set; false for any other pointer.
-    bool locate(const float* table, int& band, int& wave) const {
-        constexpr uintptr_t kEntries = kLength + 1;
-        const uintptr_t bytes = reinterpret_cast<uintptr_t>(table) - reinterpret_cast<uintptr_t>(data[0][0]);
-        const uintptr_t at = bytes / sizeof(float);
-        if (bytes % sizeof(float) != 0 || at % kEntries != 0 || at >= kBands * kWaves * kEntries) return false;
-        band = static_cast<int>(at / (kWaves * kEntries));
-        wave = static_cast<int>(at / kEntries % kWaves);
-        return true;
-    }
 
 private:
     Wavetables();

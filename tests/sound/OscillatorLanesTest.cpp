@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,10 +76,10 @@ void sumBoth(std::vector<SynthVoice>& plain, std::vector<SynthVoice>& lanes, con
                                                      std::vector<SynthVoice::Stretch>(count)};
     std::vector<float> out[2] = {std::vector<float>(count * frames), std::vector<float>(count * frames)};
     for (int side = 0; side < 2; ++side) {
-        std::vector<const SynthVoice::Stretch*> summed(count);
+        std::vector<SynthVoice::Stretch*> summed(count);
         std::vector<float*> to(count);
         for (int v = 0; v < count; ++v) {
-            (*voices[side])[v].beginStretch(stretches[side][v]);
+            (*voices[side])[v].beginStretch(stretches[side][v], frames);
             summed[v] = &stretches[side][v];
             to[v] = out[side].data() + v * frames;
         }
@@ -154,7 +156,7 @@ TEST(OscillatorLanes, MatchVoiceByVoiceAtTheEdgesOfThePhaseGrid) {
             for (SynthVoice* voice : {&plain[v], &lanes[v]}) {
                 prepare(*voice, kSetups[0], 0);
                 SynthVoice::Stretch stretch;
-                voice->beginStretch(stretch);
+                voice->beginStretch(stretch, 0);
                 for (int k = 0; k < stretch.count; ++k) {
                     stretch.oscillators[k]->phase = edges[v].phase;
                     stretch.oscillators[k]->increment = edges[v].increment;
@@ -166,6 +168,108 @@ TEST(OscillatorLanes, MatchVoiceByVoiceAtTheEdgesOfThePhaseGrid) {
             sumBoth(plain, lanes, names, width, frames, std::to_string(frames) + " frames");
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// Whole stretches (sum, then the envelope) in lanes against voice by voice, under
+// envelopes whose level holds over some stretches, changes stage at or next to a
+// stretch's edge, holds at 0, a tiny, an infinite or a NaN level, or is cut short by
+// a fast release; some with infinite sound. Each case runs in a dozen voices whose
+// hold (or fast release) is a frame longer than the one before, so that a stage ends
+// on every frame near the edges of the stretches. Voices whose phases came apart, or
+// with no wave sounding, keep the envelope's own pass. The outputs, what endStretch
+// answers, the envelopes' states and the phases must match bit for bit.
+TEST(OscillatorLanes, EnvelopesInLanesMatchVoiceByVoice) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float attackMs, decayMs, sustain, hold, releaseMs;
+        float levels[4];
+        int fastReleaseAt;    // the stretch before which the voice is cut short, -1 never
+        int32_t fastRelease;  // in frames, plus the voice's number
+        bool apart;           // the sine runs ahead of the other waves
+    };
+    const Case cases[] = {
+        {"hold ending near the first edges", 0.0f, 0.0f, 0.7f, 252.0f, 1.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"ramps, then a hold ending near later edges", 1.0f, 5.0f, 0.5f, 505.0f, 3.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"decay to a sustain of 1 (no step)", 0.0f, 20.0f, 1.0f, 1000.0f, 2.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"sustain 0", 0.0f, 3.0f, 0.0f, 1000.0f, 2.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"tiny sustain", 0.0f, 0.0f, 0.0011f, 600.0f, 2.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"subnormal sustain", 0.0f, 0.0f, 1e-40f, 600.0f, 2.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"fast release in the hold", 0.0f, 0.0f, 0.8f, 1e9f, 10.0f, {0.4f, 0.2f, 0.3f, 0.1f}, 2, 250, false},
+        {"fast release in the attack", 20.0f, 0.0f, 0.8f, 1e9f, 10.0f, {0.4f, 0.2f, 0.3f, 0.1f}, 2, 3, false},
+        {"fast release of a silent voice", 30.0f, 0.0f, 0.8f, 1e9f, 10.0f, {0.4f, 0.2f, 0.3f, 0.1f}, 0, 254, false},
+        {"infinite sound", 0.0f, 0.0f, 0.6f, 1e9f, 10.0f, {kInf, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"infinite sound, silent envelope", 30.0f, 0.0f, 0.6f, 1e9f, 10.0f, {kInf, 0.2f, 0.3f, 0.1f}, 0, 254, false},
+        {"infinite sustain", 0.0f, 0.0f, kInf, 700.0f, 1.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"NaN sustain", 0.0f, 0.0f, kNaN, 700.0f, 1.0f, {kInf, 0.2f, 0.3f, 0.1f}, -1, 0, false},
+        {"no wave sounds, infinite sustain", 0.0f, 0.0f, kInf, 1e9f, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f}, -1, 0, false},
+        {"phases apart", 0.0f, 0.0f, 0.6f, 1e9f, 10.0f, {0.4f, 0.2f, 0.3f, 0.1f}, -1, 0, true},
+    };
+    constexpr int kVariants = 12;
+    const int count = static_cast<int>(std::size(cases)) * kVariants;
+    const int32_t stretchFrames[] = {256, 1, 255, 2, 256, 3, 256, 13, 256, 256, 1, 256, 200, 256};
+    for (int width : widths()) {
+        std::vector<SynthVoice> voices[2] = {std::vector<SynthVoice>(count), std::vector<SynthVoice>(count)};
+        for (auto& side : voices)
+            for (int v = 0; v < count; ++v) {
+                const Case& c = cases[v / kVariants];
+                SynthVoice& voice = side[v];
+                voice.setFrequency(110.0f * (1.0f + 0.05f * v));
+                voice.setupEnvelope(c.attackMs, c.decayMs, c.sustain, c.hold + v % kVariants, c.releaseMs);
+                voice.start();
+                if (c.apart) {
+                    voice.setLevels(1.0f, 0.0f, 0.0f, 0.0f);
+                    float scratch[77];
+                    voice.render(scratch, 77);
+                }
+                voice.setLevels(c.levels[0], c.levels[1], c.levels[2], c.levels[3]);
+            }
+        int scaledStretches = 0;
+        for (int s = 0; s < static_cast<int>(std::size(stretchFrames)); ++s) {
+            const int32_t frames = stretchFrames[s];
+            std::vector<SynthVoice::Stretch> stretches[2] = {std::vector<SynthVoice::Stretch>(count),
+                                                             std::vector<SynthVoice::Stretch>(count)};
+            std::vector<float> out[2] = {std::vector<float>(count * frames), std::vector<float>(count * frames)};
+            std::vector<int32_t> ends[2] = {std::vector<int32_t>(count), std::vector<int32_t>(count)};
+            for (int side = 0; side < 2; ++side) {
+                std::vector<SynthVoice::Stretch*> summed(count);
+                std::vector<float*> to(count);
+                for (int v = 0; v < count; ++v) {
+                    const Case& c = cases[v / kVariants];
+                    if (s == c.fastReleaseAt) voices[side][v].fastRelease(c.fastRelease + v % kVariants);
+                    voices[side][v].beginStretch(stretches[side][v], frames);
+                    summed[v] = &stretches[side][v];
+                    to[v] = out[side].data() + v * frames;
+                }
+                OscillatorLanes::sum(side == 0 ? 1 : width, summed.data(), to.data(), count, frames);
+                for (int v = 0; v < count; ++v) {
+                    scaledStretches += stretches[side][v].scaled;
+                    ends[side][v] = voices[side][v].endStretch(stretches[side][v], to[v], frames);
+                }
+            }
+            for (int v = 0; v < count; ++v) {
+                const SynthVoice &plain = voices[0][v], &lanes = voices[1][v];
+                const std::string where = std::string(cases[v / kVariants].what) + " (voice " + std::to_string(v) +
+                                          "), width " + std::to_string(width) + ", stretch " + std::to_string(s);
+                ASSERT_EQ(std::memcmp(out[0].data() + v * frames, out[1].data() + v * frames, frames * sizeof(float)),
+                          0)
+                    << where;
+                ASSERT_EQ(ends[0][v], ends[1][v]) << where;
+                ASSERT_EQ(plain.getStage(), lanes.getStage()) << where;
+                ASSERT_EQ(plain.getAge(), lanes.getAge()) << where;
+                const float levels[2] = {plain.getLevel(), lanes.getLevel()};
+                ASSERT_EQ(std::memcmp(&levels[0], &levels[1], sizeof(float)), 0) << where;
+                for (int k = 0; k < stretches[0][v].count; ++k)
+                    ASSERT_EQ(std::memcmp(&stretches[0][v].oscillators[k]->phase,
+                                          &stretches[1][v].oscillators[k]->phase, sizeof(double)),
+                              0)
+                        << where << ", oscillator " << k;
+            }
+        }
+        // The lanes did take the envelope over, so the comparison above saw that path.
+        EXPECT_GT(scaledStretches, 0) << "width " << width;
     }
 }
 
