@@ -94,10 +94,12 @@ struct FilterLanes::Group {
 
     // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
     // kPlain: known that no lane is idle or ramps its gain; kSteady: also that no
-    // cutoff leaves its dead band. Those choices drop out.
-    template <bool kPlain, bool kSteady>
+    // cutoff leaves its dead band. Those choices drop out. kRuns: the zero-input and
+    // quiet-output runs are counted frame by frame (else the caller sets them).
+    template <bool kPlain, bool kSteady, bool kRuns = true>
     [[gnu::always_inline]] void step(const Floats& cutoff, Floats& x) {
         static_assert(kPlain || !kSteady);
+        static_assert(kRuns || kPlain);
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
         if constexpr (!kSteady) {
             Ints inside;
@@ -110,12 +112,14 @@ struct FilterLanes::Group {
                     }
         }
         const Floats zero = {};
-        const Ints isZero = x == 0.0f;
-        zeroRun = (zeroRun + 1) & isZero;
-        quietRun &= isZero;
-        // A zero run of at most 1000 began with an input since the state was last
-        // cleared, so where no lane can idle, `stale` is set in every lane already.
-        if constexpr (!kPlain) stale |= ~isZero;
+        if constexpr (kRuns) {
+            const Ints isZero = x == 0.0f;
+            zeroRun = (zeroRun + 1) & isZero;
+            quietRun &= isZero;
+            // A zero run of at most 1000 began with an input since the state was last
+            // cleared, so where no lane can idle, `stale` is set in every lane already.
+            if constexpr (!kPlain) stale |= ~isZero;
+        }
         const Ints idle = kPlain ? Ints{} : (zeroRun > 1000) & (quietRun > 1000);
         if constexpr (!kPlain) {
             const Ints clear = idle & stale;
@@ -143,12 +147,16 @@ struct FilterLanes::Group {
             rampLeft += ramp;
         }
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
-        Ints quiet;
-        magnitudeBelow<W>(y, 1e-4f, quiet);
-        if constexpr (kPlain) {
+        if constexpr (!kRuns) {
+            x = y;
+        } else if constexpr (kPlain) {
+            Ints quiet;
+            magnitudeBelow<W>(y, 1e-4f, quiet);
             quietRun = (quietRun + 1) & quiet;
             x = y;
         } else {
+            Ints quiet;
+            magnitudeBelow<W>(y, 1e-4f, quiet);
             quietRun = idle ? quietRun : (quietRun + 1) & quiet;
             x = idle ? zero : y;
         }
@@ -169,7 +177,19 @@ struct FilterLanes::Group {
                 inside &= near;
             }
             if (!anyLane<W>(~inside)) {
-                for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
+                Ints zeros = x[0] == 0.0f;
+                for (int k = 1; k < W; ++k) zeros |= x[k] == 0.0f;
+                if (anyLane<W>(zeros)) {
+                    for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
+                    return;
+                }
+                // Every input is nonzero: each frame ends the zero run and starts the
+                // quiet run afresh, so only the last output tells where they stand.
+                for (int k = 0; k < W; ++k) step<true, true, false>(Floats{}, x[k]);
+                Ints quiet;
+                magnitudeBelow<W>(x[W - 1], 1e-4f, quiet);
+                zeroRun = Ints{};
+                quietRun = quiet & 1;
                 return;
             }
         }
