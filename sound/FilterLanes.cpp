@@ -177,14 +177,14 @@ struct FilterLanes::Group {
                 inside &= near;
             }
             if (!anyLane<W>(~inside)) {
-                Ints zeros = x[0] == 0.0f;
-                for (int k = 1; k < W; ++k) zeros |= x[k] == 0.0f;
-                if (anyLane<W>(zeros)) {
+                // In a plain tile no lane can idle, so only where the runs stand after
+                // it counts. Where every lane's last input is nonzero, that input ends
+                // the zero run and starts the quiet run afresh: the runs are 0 and 1 or 0
+                // from the last output alone.
+                if (anyLane<W>(x[W - 1] == 0.0f)) {
                     for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
                     return;
                 }
-                // Every input is nonzero: each frame ends the zero run and starts the
-                // quiet run afresh, so only the last output tells where they stand.
                 for (int k = 0; k < W; ++k) step<true, true, false>(Floats{}, x[k]);
                 Ints quiet;
                 magnitudeBelow<W>(x[W - 1], 1e-4f, quiet);
