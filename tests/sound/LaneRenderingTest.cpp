@@ -196,23 +196,25 @@ TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
 // after loud sound or after a murmur whose output goes in and out of quiet; single
 // zero inputs among quiet ones, ending the stretch on a quiet output; a NaN or an
 // infinite input. A group's first voice to stop (whose zero run the lanes start from
-// a tile of nonzero inputs) stops at every frame of a tile.
+// a tile of nonzero inputs) is of each kind and stops at every frame of a tile.
 TEST(LaneRendering, FiltersMatchVoiceByVoiceWhereInputsStopOrTurnBad) {
     for (int count : {1, 7, 9, 24}) {
-        for (int32_t shift = 0; shift < 8; ++shift) {
+        for (int32_t shift = 0; shift < 32; ++shift) {
             VoiceFilter start[kMostVoices];
             std::vector<float> in[kMostVoices], cutoffs[kMostVoices];
             for (int v = 0; v < count; ++v) {
-                start[v].setParameter(1, 0.3f + 0.02f * v);
-                start[v].setParameter(3, v % 3 == 0 ? 0.2f : 0.0f);
                 enum { kWhisper, kLoud, kSingleZeros, kMurmur };
-                const int kind = v % 4;
-                const int32_t stop = kind == kSingleZeros ? kFilterFrames : 300 + shift + v + v / 8;
+                const int kind = (v + shift / 8) % 4;
+                start[v].setParameter(1, 0.3f + 0.02f * v);
+                // The murmur passes mostly dry, so that its output goes in and out of
+                // quiet with its input, frame by frame.
+                start[v].setParameter(3, kind == kMurmur ? 0.9f : v % 3 == 0 ? 0.2f : 0.0f);
+                const int32_t stop = kind == kSingleZeros ? kFilterFrames : 300 + shift % 8 + v + v / 8;
                 const float silence = v % 2 ? -0.0f : 0.0f;
                 for (int32_t n = 0; n < kFilterFrames; ++n) {
                     const float sound = std::sin(0.05f * (v + 1) * n);
                     float x = kind == kLoud     ? sound
-                              : kind == kMurmur ? 1.5e-4f * sound
+                              : kind == kMurmur ? (n % 3 ? 2e-4f : 5e-5f)
                                                 : 1e-6f * sound + (sound < 0.0f ? -1e-6f : 1e-6f);
                     if (kind == kSingleZeros && (n + v) % 37 == 0) x = silence;
                     if (n >= stop) x = silence;
