@@ -77,7 +77,7 @@ struct FilterLanes::Group {
 
     [[gnu::always_inline]] void loadCoefficients(int l) {
         const VoiceFilter& v = *f[l];
-        b1[l] = v.g1, d11[l] = v.c11, d12[l] = v.c12, b2[l] = v.g2, d21[l] = v.c21, d22[l] = v.c22;
+        b1[l] = v.g1, d11[l] = v.c11, d12[l] = v.negC12, b2[l] = v.g2, d21[l] = v.c21, d22[l] = v.negC22;
         wet[l] = 1.0f - v.mix, share[l] = v.wetShare, dry[l] = v.dryShare, parameter[l] = v.cutoffParam;
         parameterRows[l] = Floats{} + v.cutoffParam;
     }
@@ -134,14 +134,14 @@ struct FilterLanes::Group {
         const Floats oldS3 = a3;
         if constexpr (kPlain) {
             a1 = a2 - y1 * d11;
-            a2 = -y1 * d12;
+            a2 = y1 * d12;
             a3 = a4 - y2 * d21;
-            a4 = -y2 * d22;
+            a4 = y2 * d22;
         } else {
             a1 = idle ? a1 : a2 - y1 * d11;
-            a2 = idle ? a2 : -y1 * d12;
+            a2 = idle ? a2 : y1 * d12;
             a3 = idle ? a3 : a4 - y2 * d21;
-            a4 = idle ? a4 : -y2 * d22;
+            a4 = idle ? a4 : y2 * d22;
             const Ints ramp = (rampLeft > 0) & ~idle;
             gain = ramp ? gain + gainStep : gain;
             rampLeft += ramp;
@@ -210,7 +210,10 @@ struct FilterLanes::Group {
             laneTiles::load<W>(in, n, x);
             laneTiles::loadRows<W>(cutoffs, n, cutoffRows);
             stepTile(cutoffRows, x);
-            laneTiles::store<W>(x, out, n, used);
+            if (used == W)
+                laneTiles::store<W>(x, out, n, W);
+            else
+                laneTiles::store<W>(x, out, n, used);
         }
         for (; n < frames; ++n) {
             Floats cutoff, x;
