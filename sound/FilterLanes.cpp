@@ -163,10 +163,11 @@ struct FilterLanes::Group {
     }
 
     // W frames: x[k] = frame k of every lane, cutoffRows[l] = lane l's W cutoffs as they
-    // lie in memory. Each tile takes the shortest path that is safe for it.
-    [[gnu::always_inline]] void stepTile(Floats (&cutoffRows)[W], Floats (&x)[W]) {
+    // lie in memory. Each tile takes the shortest path that is safe for it. Returns
+    // whether the next tile is known to be plain (given as knownPlain).
+    [[gnu::always_inline]] bool stepTile(Floats (&cutoffRows)[W], Floats (&x)[W], bool knownPlain) {
         // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
-        const bool plain = !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
+        const bool plain = knownPlain || !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
         if (plain) {
             // No lane's cutoff leaves the dead band in the tile, so no coefficients change:
             // the same differences as frame by frame, taken on the rows.
@@ -183,14 +184,15 @@ struct FilterLanes::Group {
                 // from the last output alone.
                 if (anyLane<W>(x[W - 1] == 0.0f)) {
                     for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
-                    return;
+                    return false;
                 }
                 for (int k = 0; k < W; ++k) step<true, true, false>(Floats{}, x[k]);
                 Ints quiet;
                 magnitudeBelow<W>(x[W - 1], 1e-4f, quiet);
                 zeroRun = Ints{};
                 quietRun = quiet & 1;
-                return;
+                // No zero run, and still no ramp: the next tile is plain.
+                return true;
             }
         }
         // Frame by frame from here: cutoff[k] = frame k of every lane.
@@ -200,16 +202,18 @@ struct FilterLanes::Group {
             for (int k = 0; k < W; ++k) step<true, false>(cutoff[k], x[k]);
         else
             for (int k = 0; k < W; ++k) step<false, false>(cutoff[k], x[k]);
+        return false;
     }
 
     [[gnu::always_inline]] void run(int32_t frames) {
         int32_t n = 0;
+        bool plain = false;
         // W frames at a time, moved in and out as whole registers.
         for (; n + W <= frames; n += W) {
             Floats x[W], cutoffRows[W];
             laneTiles::load<W>(in, n, x);
             laneTiles::loadRows<W>(cutoffs, n, cutoffRows);
-            stepTile(cutoffRows, x);
+            plain = stepTile(cutoffRows, x, plain);
             if (used == W)
                 laneTiles::store<W>(x, out, n, W);
             else
