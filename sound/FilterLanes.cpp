@@ -214,6 +214,7 @@ struct FilterLanes::Group {
             laneTiles::load<W>(in, n, x);
             laneTiles::loadRows<W>(cutoffs, n, cutoffRows);
             plain = stepTile(cutoffRows, x, plain);
+            // A full group stores its rows with no bound to check.
             if (used == W)
                 laneTiles::store<W>(x, out, n, W);
             else
