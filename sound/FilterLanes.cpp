@@ -1,6 +1,7 @@
 #include "sound/FilterLanes.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
@@ -162,6 +163,29 @@ struct FilterLanes::Group {
         }
     }
 
+    // Whether every lane's cutoffs in the tile stay inside its dead band: the same
+    // differences as frame by frame, taken on the rows. With AVX2 the magnitudes' bits
+    // go through an integer max, one operation a row fewer than a compare each: for
+    // floats of one sign the bits order as the values, and a NaN's lie above them all.
+    [[gnu::always_inline]] bool cutoffsHold(const Floats (&cutoffRows)[W]) const {
+        Ints inside = ~Ints{};
+        if constexpr (W == 8) {
+            Ints most = {};
+            for (int l = 0; l < W; ++l) {
+                const Ints bits = reinterpret_cast<Ints>(cutoffRows[l] - parameterRows[l]) & 0x7fffffff;
+                most = most > bits ? most : bits;
+            }
+            inside = most < std::bit_cast<int32_t>(0.002f);
+        } else {
+            for (int l = 0; l < W; ++l) {
+                Ints near;
+                magnitudeBelow<W>(cutoffRows[l] - parameterRows[l], 0.002f, near);
+                inside &= near;
+            }
+        }
+        return !anyLane<W>(~inside);
+    }
+
     // W frames: x[k] = frame k of every lane, cutoffRows[l] = lane l's W cutoffs as they
     // lie in memory. Each tile takes the shortest path that is safe for it. Returns
     // whether the next tile is known to be plain (given as knownPlain).
@@ -169,15 +193,8 @@ struct FilterLanes::Group {
         // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
         const bool plain = knownPlain || !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
         if (plain) {
-            // No lane's cutoff leaves the dead band in the tile, so no coefficients change:
-            // the same differences as frame by frame, taken on the rows.
-            Ints inside = ~Ints{};
-            for (int l = 0; l < W; ++l) {
-                Ints near;
-                magnitudeBelow<W>(cutoffRows[l] - parameterRows[l], 0.002f, near);
-                inside &= near;
-            }
-            if (!anyLane<W>(~inside)) {
+            // No lane's cutoff leaves the dead band in the tile, so no coefficients change.
+            if (cutoffsHold(cutoffRows)) {
                 // In a plain tile no lane can idle, so only where the runs stand after
                 // it counts. Where every lane's last input is nonzero, that input ends
                 // the zero run and starts the quiet run afresh: the runs are 0 and 1 or 0

@@ -176,10 +176,11 @@ TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
                                 : v % 4 == 1 && n > 40 ? 0.0f
                                                        : sound);
                 // From voice 16 on, the cutoffs of whole groups of lanes hold still
-                // but for a few (the last of each group among them) that jump to
-                // and fro, back to where they were, at the start of a tile.
+                // but for a few (the last of each group among them, at tiles of its
+                // own) that jump to and fro, back to where they were, at the start of a tile.
                 const bool jumps = v == 19 || v == 20 || v == 23;
-                const float sweep = jumps       ? (n / 40 % 2 ? 0.5f : 0.3f)
+                const int32_t jumpAt = v == 23 ? n + 24 : n;
+                const float sweep = jumps       ? (jumpAt / 40 % 2 ? 0.5f : 0.3f)
                                     : v >= 16    ? 0.3f + 0.01f * (v - 16)
                                     : v % 4 == 2 ? n * 0.01f
                                     : v % 4 == 3 ? 0.6f
