@@ -1,6 +1,7 @@
 #include "sound/FilterLanes.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "sound/LaneTiles.h"
 #include "sound/VoiceFilter.h"
@@ -77,7 +78,7 @@ struct FilterLanes::Group {
 
     [[gnu::always_inline]] void loadCoefficients(int l) {
         const VoiceFilter& v = *f[l];
-        b1[l] = v.g1, d11[l] = v.c11, d12[l] = v.c12, b2[l] = v.g2, d21[l] = v.c21, d22[l] = v.c22;
+        b1[l] = v.g1, d11[l] = v.c11, d12[l] = v.negC12, b2[l] = v.g2, d21[l] = v.c21, d22[l] = v.negC22;
         wet[l] = 1.0f - v.mix, share[l] = v.wetShare, dry[l] = v.dryShare, parameter[l] = v.cutoffParam;
         parameterRows[l] = Floats{} + v.cutoffParam;
     }
@@ -94,10 +95,12 @@ struct FilterLanes::Group {
 
     // One frame of every lane, in the order of VoiceFilter::process; x becomes the output.
     // kPlain: known that no lane is idle or ramps its gain; kSteady: also that no
-    // cutoff leaves its dead band. Those choices drop out.
-    template <bool kPlain, bool kSteady>
+    // cutoff leaves its dead band. Those choices drop out. kRuns: the zero-input and
+    // quiet-output runs are counted frame by frame (else the caller sets them).
+    template <bool kPlain, bool kSteady, bool kRuns = true>
     [[gnu::always_inline]] void step(const Floats& cutoff, Floats& x) {
         static_assert(kPlain || !kSteady);
+        static_assert(kRuns || kPlain);
         // Outside the dead band (or NaN) a lane's coefficients are made anew, as one voice's are.
         if constexpr (!kSteady) {
             Ints inside;
@@ -110,12 +113,14 @@ struct FilterLanes::Group {
                     }
         }
         const Floats zero = {};
-        const Ints isZero = x == 0.0f;
-        zeroRun = (zeroRun + 1) & isZero;
-        quietRun &= isZero;
-        // A zero run of at most 1000 began with an input since the state was last
-        // cleared, so where no lane can idle, `stale` is set in every lane already.
-        if constexpr (!kPlain) stale |= ~isZero;
+        if constexpr (kRuns) {
+            const Ints isZero = x == 0.0f;
+            zeroRun = (zeroRun + 1) & isZero;
+            quietRun &= isZero;
+            // A zero run of at most 1000 began with an input since the state was last
+            // cleared, so where no lane can idle, `stale` is set in every lane already.
+            if constexpr (!kPlain) stale |= ~isZero;
+        }
         const Ints idle = kPlain ? Ints{} : (zeroRun > 1000) & (quietRun > 1000);
         if constexpr (!kPlain) {
             const Ints clear = idle & stale;
@@ -130,47 +135,81 @@ struct FilterLanes::Group {
         const Floats oldS3 = a3;
         if constexpr (kPlain) {
             a1 = a2 - y1 * d11;
-            a2 = -y1 * d12;
+            a2 = y1 * d12;
             a3 = a4 - y2 * d21;
-            a4 = -y2 * d22;
+            a4 = y2 * d22;
         } else {
             a1 = idle ? a1 : a2 - y1 * d11;
-            a2 = idle ? a2 : -y1 * d12;
+            a2 = idle ? a2 : y1 * d12;
             a3 = idle ? a3 : a4 - y2 * d21;
-            a4 = idle ? a4 : -y2 * d22;
+            a4 = idle ? a4 : y2 * d22;
             const Ints ramp = (rampLeft > 0) & ~idle;
             gain = ramp ? gain + gainStep : gain;
             rampLeft += ramp;
         }
         const Floats y = (t + oldS3) * wet * gain * share + x * dry;
-        Ints quiet;
-        magnitudeBelow<W>(y, 1e-4f, quiet);
-        if constexpr (kPlain) {
+        if constexpr (!kRuns) {
+            x = y;
+        } else if constexpr (kPlain) {
+            Ints quiet;
+            magnitudeBelow<W>(y, 1e-4f, quiet);
             quietRun = (quietRun + 1) & quiet;
             x = y;
         } else {
+            Ints quiet;
+            magnitudeBelow<W>(y, 1e-4f, quiet);
             quietRun = idle ? quietRun : (quietRun + 1) & quiet;
             x = idle ? zero : y;
         }
     }
 
-    // W frames: x[k] = frame k of every lane, cutoffRows[l] = lane l's W cutoffs as they
-    // lie in memory. Each tile takes the shortest path that is safe for it.
-    [[gnu::always_inline]] void stepTile(Floats (&cutoffRows)[W], Floats (&x)[W]) {
-        // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
-        const bool plain = !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
-        if (plain) {
-            // No lane's cutoff leaves the dead band in the tile, so no coefficients change:
-            // the same differences as frame by frame, taken on the rows.
-            Ints inside = ~Ints{};
+    // Whether every lane's cutoffs in the tile stay inside its dead band: the same
+    // differences as frame by frame, taken on the rows. With AVX2 the magnitudes' bits
+    // go through an integer max, one operation a row fewer than a compare each: for
+    // floats of one sign the bits order as the values, and a NaN's lie above them all.
+    [[gnu::always_inline]] bool cutoffsHold(const Floats (&cutoffRows)[W]) const {
+        Ints inside = ~Ints{};
+        if constexpr (W == 8) {
+            Ints most = {};
+            for (int l = 0; l < W; ++l) {
+                const Ints bits = reinterpret_cast<Ints>(cutoffRows[l] - parameterRows[l]) & 0x7fffffff;
+                most = most > bits ? most : bits;
+            }
+            inside = most < std::bit_cast<int32_t>(0.002f);
+        } else {
             for (int l = 0; l < W; ++l) {
                 Ints near;
                 magnitudeBelow<W>(cutoffRows[l] - parameterRows[l], 0.002f, near);
                 inside &= near;
             }
-            if (!anyLane<W>(~inside)) {
-                for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
-                return;
+        }
+        return !anyLane<W>(~inside);
+    }
+
+    // W frames: x[k] = frame k of every lane, cutoffRows[l] = lane l's W cutoffs as they
+    // lie in memory. Each tile takes the shortest path that is safe for it. Returns
+    // whether the next tile is known to be plain (given as knownPlain).
+    [[gnu::always_inline]] bool stepTile(Floats (&cutoffRows)[W], Floats (&x)[W], bool knownPlain) {
+        // No lane can reach 1001 zero inputs (and idle) within the tile, none ramps.
+        const bool plain = knownPlain || !anyLane<W>((zeroRun > 1000 - W) | (rampLeft > 0));
+        if (plain) {
+            // No lane's cutoff leaves the dead band in the tile, so no coefficients change.
+            if (cutoffsHold(cutoffRows)) {
+                // In a plain tile no lane can idle, so only where the runs stand after
+                // it counts. Where every lane's last input is nonzero, that input ends
+                // the zero run and starts the quiet run afresh: the runs are 0 and 1 or 0
+                // from the last output alone.
+                if (anyLane<W>(x[W - 1] == 0.0f)) {
+                    for (int k = 0; k < W; ++k) step<true, true>(Floats{}, x[k]);
+                    return false;
+                }
+                for (int k = 0; k < W; ++k) step<true, true, false>(Floats{}, x[k]);
+                Ints quiet;
+                magnitudeBelow<W>(x[W - 1], 1e-4f, quiet);
+                zeroRun = Ints{};
+                quietRun = quiet & 1;
+                // No zero run, and still no ramp: the next tile is plain.
+                return true;
             }
         }
         // Frame by frame from here: cutoff[k] = frame k of every lane.
@@ -180,17 +219,23 @@ struct FilterLanes::Group {
             for (int k = 0; k < W; ++k) step<true, false>(cutoff[k], x[k]);
         else
             for (int k = 0; k < W; ++k) step<false, false>(cutoff[k], x[k]);
+        return false;
     }
 
     [[gnu::always_inline]] void run(int32_t frames) {
         int32_t n = 0;
+        bool plain = false;
         // W frames at a time, moved in and out as whole registers.
         for (; n + W <= frames; n += W) {
             Floats x[W], cutoffRows[W];
             laneTiles::load<W>(in, n, x);
             laneTiles::loadRows<W>(cutoffs, n, cutoffRows);
-            stepTile(cutoffRows, x);
-            laneTiles::store<W>(x, out, n, used);
+            plain = stepTile(cutoffRows, x, plain);
+            // A full group stores its rows with no bound to check.
+            if (used == W)
+                laneTiles::store<W>(x, out, n, W);
+            else
+                laneTiles::store<W>(x, out, n, used);
         }
         for (; n < frames; ++n) {
             Floats cutoff, x;

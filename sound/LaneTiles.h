@@ -60,11 +60,15 @@ template <int W, class V>
     transpose(tile);
 }
 
-// Frames n .. n + W - 1 of the first `used` rows from tile[k] = frame n + k.
+// Frames n .. n + W - 1 of the first `used` rows from tile[k] = frame n + k. Each row
+// straight from its register: a loop up to `used` went through the stack in halves.
 template <int W, class V>
 [[gnu::always_inline]] inline void store(V (&tile)[W], float* const* rows, int32_t n, int used) {
     transpose(tile);
-    for (int l = 0; l < used; ++l) std::memcpy(rows[l] + n, &tile[l], sizeof(V));
+    for (int l = 0; l < W && l < used; ++l) {
+        const V row = tile[l];
+        std::memcpy(rows[l] + n, &row, sizeof(V));
+    }
 }
 
 }  // namespace laneTiles

@@ -71,7 +71,7 @@ void VoiceFilter::updateCoefficients() {
     float B = ct * k1;
     g1 = 4.0f / (B + A + 1.0f);
     c11 = (1.0f - A) * g1 * 0.5f;
-    c12 = (1.0f - B + A) * g1 * 0.25f;
+    negC12 = -((1.0f - B + A) * g1 * 0.25f);
 
     const float x2 = (q * 0.1f + 0.9f) * x1;
     ct = cotInterp(x2);
@@ -79,7 +79,7 @@ void VoiceFilter::updateCoefficients() {
     B = ct * k2;
     g2 = 4.0f / (B + A + 1.0f);
     c21 = (1.0f - A) * g2 * 0.5f;
-    c22 = (1.0f - B + A) * g2 * 0.25f;
+    negC22 = -((1.0f - B + A) * g2 * 0.25f);
 }
 
 void VoiceFilter::updateDryShare() { dryShare = mix + (1.0f - mix) * (1.0f - wetShare); }
@@ -150,7 +150,7 @@ void VoiceFilter::process(const float* in, const float* cutoffs, float* out, int
     // Copies, as out might alias the members for all the compiler knows.
     float b1, d11, d12, b2, d21, d22, wet, share, dryGain, parameter;
     const auto load = [&] {
-        b1 = g1, d11 = c11, d12 = c12, b2 = g2, d21 = c21, d22 = c22;
+        b1 = g1, d11 = c11, d12 = negC12, b2 = g2, d21 = c21, d22 = negC22;
         wet = 1.0f - mix, share = wetShare, dryGain = dryShare, parameter = cutoffParam;
     };
     load();
@@ -182,13 +182,13 @@ void VoiceFilter::process(const float* in, const float* cutoffs, float* out, int
         const float y1 = t + a1;
         const float oldS1 = a1;
         a1 = a2 - y1 * d11;
-        a2 = -y1 * d12;
+        a2 = y1 * d12;
 
         const float u = oldS1 * b2;
         const float y2 = u + a3;
         const float oldS3 = a3;
         a3 = a4 - y2 * d21;
-        a4 = -y2 * d22;
+        a4 = y2 * d22;
 
         if (rampLeft > 0) {
             gain += gainStep;

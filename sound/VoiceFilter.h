@@ -43,8 +43,11 @@ private:
     float shape = 3.0f;
     float norm = 1.0f;
     float maxCutoff = 0.85f;
-    float g1 = 0.0f, c11 = 0.0f, c12 = 0.0f;
-    float g2 = 0.0f, c21 = 0.0f, c22 = 0.0f;
+    // Each section's coefficients; the last one negated, as the state takes it times the
+    // section's output: one multiply, with the same bits as negating the output first
+    // (but for the sign of a NaN).
+    float g1 = 0.0f, c11 = 0.0f, negC12 = 0.0f;
+    float g2 = 0.0f, c21 = 0.0f, negC22 = 0.0f;
     float outGain = 1.0f;
     float gainStep = 0.0f;
     int32_t gainRampLeft = 0;

@@ -100,6 +100,57 @@ std::vector<int> widths() {
     return out;
 }
 
+constexpr int kMostVoices = 24;
+constexpr int32_t kFilterFrames = 1536;
+
+// Filters count voices' rows of input and cutoffs from the same start once voice by
+// voice and once in lanes of every width, cut into whole tiles and into odd stretches,
+// and expects the same outputs, quiet runs and gains bit for bit. Only NaNs may differ
+// in sign: where two meet, which one an add or multiply passes on follows the order
+// of its operands, which the compiler may choose differently for each path.
+void expectLanesMatchVoiceByVoice(const VoiceFilter* start, int count, const std::vector<float>* in,
+                                  const std::vector<float>* cutoffs) {
+    const std::vector<int32_t> splits[] = {{256, 256, 256, 256, 256, 256}, {256, 253, 3, 256, 200, 312, 256}};
+    VoiceFilter plain[kMostVoices];
+    std::vector<float> expected[kMostVoices];
+    for (int v = 0; v < count; ++v) {
+        plain[v] = start[v];
+        expected[v].resize(kFilterFrames);
+        plain[v].process(in[v].data(), cutoffs[v].data(), expected[v].data(), kFilterFrames);
+    }
+    for (int width : widths()) {
+        for (const std::vector<int32_t>& split : splits) {
+            VoiceFilter lanes[kMostVoices];
+            std::vector<float> got[kMostVoices];
+            for (int v = 0; v < count; ++v) lanes[v] = start[v], got[v].resize(kFilterFrames);
+            int32_t at = 0;
+            for (int32_t frames : split) {
+                VoiceFilter* f[kMostVoices];
+                const float* i[kMostVoices];
+                const float* c[kMostVoices];
+                float* o[kMostVoices];
+                for (int v = 0; v < count; ++v)
+                    f[v] = &lanes[v], i[v] = in[v].data() + at, c[v] = cutoffs[v].data() + at,
+                    o[v] = got[v].data() + at;
+                FilterLanes::process(width, f, i, c, o, count, frames);
+                at += frames;
+            }
+            ASSERT_EQ(at, kFilterFrames);
+            for (int v = 0; v < count; ++v) {
+                const std::string what = "voice " + std::to_string(v) + " of " + std::to_string(count) + ", width " +
+                                         std::to_string(width) + ", " + std::to_string(split.size()) + " stretches";
+                for (int32_t n = 0; n < kFilterFrames; ++n) {
+                    const float e = expected[v][n], g = got[v][n];
+                    ASSERT_TRUE(std::memcmp(&e, &g, sizeof(float)) == 0 || (std::isnan(e) && std::isnan(g)))
+                        << what << ", frame " << n << ": " << e << " vs " << g;
+                }
+                EXPECT_EQ(lanes[v].getQuietOutputRun(), plain[v].getQuietOutputRun()) << what;
+                EXPECT_EQ(lanes[v].getOutGain(), plain[v].getOutGain()) << what;
+            }
+        }
+    }
+}
+
 // Filters in states a channel seldom reaches, in numbers that fill some groups of
 // lanes and leave the last one partly empty: the gain ramp after a resonance change
 // while sounding, idling on silent input (also after a whisper, whose output is quiet
@@ -107,66 +158,74 @@ std::vector<int> widths() {
 // sound coming back after idling, cutoffs moving fast, slowly, not at all, to NaN and
 // infinity; stretches of whole tiles and of odd lengths.
 TEST(LaneRendering, FiltersMatchVoiceByVoiceThroughRampIdleAndBadCutoffs) {
-    constexpr int kMostVoices = 24;
-    constexpr int32_t kFrames = 1536;
-    const std::vector<int32_t> splits[] = {{256, 256, 256, 256, 256, 256}, {256, 253, 3, 256, 200, 312, 256}};
     for (int count : {1, 7, 9, 13, 17, 24}) {
-        for (int width : widths()) {
-            for (const std::vector<int32_t>& split : splits) {
-                VoiceFilter plain[kMostVoices], lanes[kMostVoices];
-                std::vector<float> in[kMostVoices], cutoffs[kMostVoices], expected[kMostVoices], got[kMostVoices];
-                for (int v = 0; v < count; ++v) {
-                    plain[v].setParameter(2, 0.1f * (v % 13));
-                    plain[v].setParameter(3, v % 3 == 0 ? 0.0f : 0.3f);
-                    const bool whisper = v == 11 || v == 12;
-                    const bool returns = v % 6 == 5;
-                    for (int n = 0; n < 50; ++n) plain[v].process(whisper ? 1e-20f : std::sin(0.2f * n));
-                    // While it sounds, a resonance change ramps the gain over 100 frames.
-                    plain[v].setParameter(1, 0.05f * (v % 13));
-                    lanes[v] = plain[v];
-                    for (int32_t n = 0; n < kFrames; ++n) {
-                        const float sound = std::sin(0.01f * (v + 1) * n);
-                        in[v].push_back(whisper ? (n < 20 ? 1e-20f : 0.0f)
-                                        : returns ? (n < 100 || n >= 1400 ? sound : 0.0f)
-                                        : v % 4 == 1 && n > 40 ? 0.0f
-                                                               : sound);
-                        // From voice 16 on, the cutoffs of whole groups of lanes hold still
-                        // but for a few (the last of each group among them) that jump to
-                        // and fro, back to where they were, at the start of a tile.
-                        const bool jumps = v == 19 || v == 20 || v == 23;
-                        const float sweep = jumps       ? (n / 40 % 2 ? 0.5f : 0.3f)
-                                            : v >= 16    ? 0.3f + 0.01f * (v - 16)
-                                            : v % 4 == 2 ? n * 0.01f
-                                            : v % 4 == 3 ? 0.6f
-                                                         : 0.4f + n * 1e-4f;
-                        cutoffs[v].push_back(v == 7 && n > 300 ? kNaN : v == 8 && n > 200 ? kInf : sweep);
-                    }
-                    expected[v].resize(kFrames);
-                    got[v].resize(kFrames);
-                    plain[v].process(in[v].data(), cutoffs[v].data(), expected[v].data(), kFrames);
-                }
-                int32_t at = 0;
-                for (int32_t frames : split) {
-                    VoiceFilter* f[kMostVoices];
-                    const float* i[kMostVoices];
-                    const float* c[kMostVoices];
-                    float* o[kMostVoices];
-                    for (int v = 0; v < count; ++v)
-                        f[v] = &lanes[v], i[v] = in[v].data() + at, c[v] = cutoffs[v].data() + at,
-                        o[v] = got[v].data() + at;
-                    FilterLanes::process(width, f, i, c, o, count, frames);
-                    at += frames;
-                }
-                ASSERT_EQ(at, kFrames);
-                for (int v = 0; v < count; ++v) {
-                    const std::string what = "voice " + std::to_string(v) + " of " + std::to_string(count) +
-                                             ", width " + std::to_string(width) + ", " +
-                                             std::to_string(split.size()) + " stretches";
-                    EXPECT_EQ(std::memcmp(expected[v].data(), got[v].data(), kFrames * sizeof(float)), 0) << what;
-                    EXPECT_EQ(lanes[v].getQuietOutputRun(), plain[v].getQuietOutputRun()) << what;
-                    EXPECT_EQ(lanes[v].getOutGain(), plain[v].getOutGain()) << what;
+        VoiceFilter start[kMostVoices];
+        std::vector<float> in[kMostVoices], cutoffs[kMostVoices];
+        for (int v = 0; v < count; ++v) {
+            start[v].setParameter(2, 0.1f * (v % 13));
+            start[v].setParameter(3, v % 3 == 0 ? 0.0f : 0.3f);
+            const bool whisper = v == 11 || v == 12;
+            const bool returns = v % 6 == 5;
+            for (int n = 0; n < 50; ++n) start[v].process(whisper ? 1e-20f : std::sin(0.2f * n));
+            // While it sounds, a resonance change ramps the gain over 100 frames.
+            start[v].setParameter(1, 0.05f * (v % 13));
+            for (int32_t n = 0; n < kFilterFrames; ++n) {
+                const float sound = std::sin(0.01f * (v + 1) * n);
+                in[v].push_back(whisper ? (n < 20 ? 1e-20f : 0.0f)
+                                : returns ? (n < 100 || n >= 1400 ? sound : 0.0f)
+                                : v % 4 == 1 && n > 40 ? 0.0f
+                                                       : sound);
+                // From voice 16 on, the cutoffs of whole groups of lanes hold still
+                // but for a few (the last of each group among them, at tiles of its
+                // own) that jump to and fro, back to where they were, at the start of a tile.
+                const bool jumps = v == 19 || v == 20 || v == 23;
+                const int32_t jumpAt = v == 23 ? n + 24 : n;
+                const float sweep = jumps       ? (jumpAt / 40 % 2 ? 0.5f : 0.3f)
+                                    : v >= 16    ? 0.3f + 0.01f * (v - 16)
+                                    : v % 4 == 2 ? n * 0.01f
+                                    : v % 4 == 3 ? 0.6f
+                                                 : 0.4f + n * 1e-4f;
+                cutoffs[v].push_back(v == 7 && n > 300 ? kNaN : v == 8 && n > 200 ? kInf : sweep);
+            }
+        }
+        expectLanesMatchVoiceByVoice(start, count, in, cutoffs);
+    }
+}
+
+// Inputs under cutoffs that hold still, so that the lanes take their steadiest path:
+// voices whose input stops (at +0 or -0) and then runs into idling, after a whisper,
+// after loud sound or after a murmur whose output goes in and out of quiet; single
+// zero inputs among quiet ones, ending the stretch on a quiet output; a NaN or an
+// infinite input. A group's first voice to stop (whose zero run the lanes start from
+// a tile of nonzero inputs) is of each kind and stops at every frame of a tile.
+TEST(LaneRendering, FiltersMatchVoiceByVoiceWhereInputsStopOrTurnBad) {
+    for (int count : {1, 7, 9, 24}) {
+        for (int32_t shift = 0; shift < 32; ++shift) {
+            VoiceFilter start[kMostVoices];
+            std::vector<float> in[kMostVoices], cutoffs[kMostVoices];
+            for (int v = 0; v < count; ++v) {
+                enum { kWhisper, kLoud, kSingleZeros, kMurmur };
+                const int kind = (v + shift / 8) % 4;
+                start[v].setParameter(1, 0.3f + 0.02f * v);
+                // The murmur passes mostly dry, so that its output goes in and out of
+                // quiet with its input, frame by frame.
+                start[v].setParameter(3, kind == kMurmur ? 0.9f : v % 3 == 0 ? 0.2f : 0.0f);
+                const int32_t stop = kind == kSingleZeros ? kFilterFrames : 300 + shift % 8 + v + v / 8;
+                const float silence = v % 2 ? -0.0f : 0.0f;
+                for (int32_t n = 0; n < kFilterFrames; ++n) {
+                    const float sound = std::sin(0.05f * (v + 1) * n);
+                    float x = kind == kLoud     ? sound
+                              : kind == kMurmur ? (n % 3 ? 2e-4f : 5e-5f)
+                                                : 1e-6f * sound + (sound < 0.0f ? -1e-6f : 1e-6f);
+                    if (kind == kSingleZeros && (n + v) % 37 == 0) x = silence;
+                    if (n >= stop) x = silence;
+                    if (v == 6 && n == 700) x = kNaN;
+                    if (v == 10 && n == 500) x = kInf;
+                    in[v].push_back(x);
+                    cutoffs[v].push_back(0.2f + 0.02f * v);
                 }
             }
+            expectLanesMatchVoiceByVoice(start, count, in, cutoffs);
         }
     }
 }
