@@ -23,10 +23,12 @@ public:
     static void process(int width, VoiceFilter* const* filters, const float* const* in, const float* const* cutoffs,
                         float* const* out, int count, int32_t frames);
 
-private:
-    // The lanes of W voices: their filters' state and where their frames are.
+    // The lanes of W voices: their filters' state and where their frames are
+    // (in FilterLaneGroup.h).
     template <int W>
     struct Group;
+
+private:
     template <int W>
     static void runAll(VoiceFilter* const* f, const float* const* in, const float* const* cutoffs,
                        float* const* out, int count, int32_t frames);

@@ -337,25 +337,40 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     {
         // Every active voice's oscillators, then its envelope, sample and sweep, then
         // its filter; the oscillators and filters of several voices in lanes at once.
+        // A voice whose envelope holds and that plays no sample goes from its
+        // oscillators straight to its filter, in the lanes where it can: it cannot
+        // end in the stretch, so its filter is never run again from voiceIn.
         const DenormalScope flushToZero;
         const int count = activeCount;
         SynthVoice::Stretch stretch[kVoiceCount];
         SynthVoice::Stretch* summed[kVoiceCount];
         VoiceFilter* filtered[kVoiceCount];
         float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
+        bool direct[kVoiceCount], done[kVoiceCount] = {};
         for (int j = 0; j < count; ++j) {
             const int v = active[j];
             // A voice without synthesizer sound never steps its envelope.
             if (synthOn[v]) voices[v].beginStretch(stretch[j], frames);
+            direct[j] = synthOn[v] && !sampleOn[v] && !samplePlaying(v);
             summed[j] = &stretch[j];
             filterBefore[j] = filters[v];
             filtered[j] = &filters[v];
             in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
         }
-        OscillatorLanes::sum(laneWidth, summed, in, count, frames);
-        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], in[j], frames);
+        // The sweeps depend on nothing the voices do in the stretch.
         renderSweeps(count, frames);
-        FilterLanes::process(laneWidth, filtered, in, sweep, out, count, frames);
+        OscillatorLanes::sumFiltered(laneWidth, summed, direct, filtered, sweep, out, count, frames, done);
+        // The others as before, side by side.
+        int rest = 0;
+        for (int j = 0; j < count; ++j)
+            if (!done[j]) {
+                summed[rest] = summed[j], filtered[rest] = filtered[j];
+                in[rest] = in[j], sweep[rest] = sweep[j], out[rest] = out[j];
+                ++rest;
+            }
+        OscillatorLanes::sum(laneWidth, summed, in, rest, frames);
+        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], voiceIn[j], frames);
+        FilterLanes::process(laneWidth, filtered, in, sweep, out, rest, frames);
         mixVoices(frames);
     }
     // The chorus stays outside the scope: flushing changes the sample at which its

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "sound/FilterLanes.h"
+#include "sound/FilterLaneGroup.h"
 #include "sound/LaneTiles.h"
 
 namespace {
@@ -179,57 +179,57 @@ bool OscillatorLanes::onePhase(const SynthVoice::Stretch& stretch, OnePhase& one
 
 // One fixed-point phase per lane; per frame each lane reads its band's four waves at
 // the index and the next one (a row of 2 * K floats) and interpolates and scales them
-// while they are still its row; a voice's rows of four frames are transposed into one
-// register per wave, added in wave order. A wave that does not sound in a lane is
-// added with amplitude 0: the product is then +0 or -0, and adding either to a sum
-// that starts at +0 (and so can never be -0) leaves it as it is. The last group's
-// empty lanes repeat its first voice and are not kept.
+// while they are still its row. A wave that does not sound in a lane is added with
+// amplitude 0: the product is then +0 or -0, and adding either to a sum that starts
+// at +0 (and so can never be -0) leaves it as it is. The last group's empty lanes
+// repeat its first voice and are not kept.
 template <int W, bool Every>
-[[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
-                                                              int32_t frames) {
+struct OscillatorLanes::Shared {
     using Floats = typename Lanes<W>::Floats;
     using Phases = typename Lanes<W>::Phases;
     using Fixed = typename Lanes<W>::Fixed;
-    constexpr int H = W / 2;
+    static constexpr int H = W / 2;
     // An entry of the interleaved tables is 2^kEntryShift bytes.
-    constexpr int kEntryShift = 4;
+    static constexpr int kEntryShift = 4;
     static_assert(sizeof(float) * K == 1u << kEntryShift);
-    // The phases run on past the table's end (modulo 2^64); only these bits count.
-    constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
+
     Fixed phase[2], increment[2], entries[2];
     Floats amplitude[K];  // [j]: voice j's (and j + 4's) four waves
     Scaling<Floats, typename Lanes<W>::Mask> scaling[4];  // [j]: voice j's (and j + 4's)
-    for (int l = 0; l < W; ++l) {
-        const OnePhase& v = voices[l < used ? l : 0];
-        phase[l / H][l % H] = v.phase;
-        increment[l / H][l % H] = v.increment;
-        entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
-        for (int k = 0; k < K; ++k) {
-            amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
-            scaling[l % 4].level[l / 4 * 4 + k] = v.level;
-            scaling[l % 4].lanes[l / 4 * 4 + k] = v.scaled ? -1 : 0;
+    Floats level;  // lane l: voice l's
+
+    [[gnu::always_inline]] void begin(const OnePhase* voices, int used) {
+        for (int l = 0; l < W; ++l) {
+            const OnePhase& v = voices[l < used ? l : 0];
+            phase[l / H][l % H] = v.phase;
+            increment[l / H][l % H] = v.increment;
+            entries[l / H][l % H] = reinterpret_cast<uintptr_t>(v.entries);
+            level[l] = v.level;
+            for (int k = 0; k < K; ++k) {
+                amplitude[l % 4][l / 4 * 4 + k] = v.amplitude[k];
+                scaling[l % 4].level[l / 4 * 4 + k] = v.level;
+                scaling[l % 4].lanes[l / 4 * 4 + k] = v.scaled ? -1 : 0;
+            }
+        }
+        // The empty lanes of the last group are not kept: they count as scaled like the
+        // lanes next to them.
+        for (int j = 0; j < 4; ++j) {
+            const bool low = voices[j < used ? j : 0].scaled;
+            const bool high = W == 8 && j + 4 < used ? voices[j + 4].scaled : low;
+            scaling[j].which = low && high ? scaling[j].All : low || high ? scaling[j].Some : scaling[j].None;
         }
     }
-    // The empty lanes of the last group are not kept: they count as scaled like the
-    // lanes next to them.
-    for (int j = 0; j < 4; ++j) {
-        const bool low = voices[j < used ? j : 0].scaled;
-        const bool high = W == 8 && j + 4 < used ? voices[j + 4].scaled : low;
-        scaling[j].which = low && high ? scaling[j].All : low || high ? scaling[j].Some : scaling[j].None;
-    }
-    const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
-    const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
-    // A double from 2^(52 - kPoint) up to twice that has 2^-kPoint as its last place:
-    // the fraction bits as its mantissa, less the power, give the fraction exactly.
-    const double power = static_cast<double>(uint64_t{1} << (52 - kPoint));
-    const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
-    for (int32_t n = 0; n < frames; n += 4) {
-        const int span = std::min<int32_t>(4, frames - n);
-        // First the row addresses and fractions of four frames, then the rows: the
-        // table reads wait on no phase arithmetic. A last, shorter block repeats its
-        // first frame.
-        uint64_t at[4][W];
-        Floats frac[4];
+
+    // The row addresses and fractions of the next span (at most 4) frames, all before
+    // any row is read, so that the table reads wait on no phase arithmetic. A shorter
+    // block repeats its first frame.
+    [[gnu::always_inline]] void locate(int span, uint64_t (&at)[4][W], Floats (&frac)[4]) {
+        const Fixed entryBits = Fixed{} + (uint64_t{Wavetables::kLength - 1} << kEntryShift);
+        const Fixed fractionBits = Fixed{} + ((uint64_t{1} << kPoint) - 1);
+        // A double from 2^(52 - kPoint) up to twice that has 2^-kPoint as its last place:
+        // the fraction bits as its mantissa, less the power, give the fraction exactly.
+        const double power = static_cast<double>(uint64_t{1} << (52 - kPoint));
+        const Fixed powerBits = Fixed{} + std::bit_cast<uint64_t>(power);
         for (int i = 0; i < span; ++i) {
             Phases fraction[2];
             for (int h = 0; h < 2; ++h) {
@@ -251,16 +251,91 @@ template <int W, bool Every>
         // Read back from memory: taking the lanes out of the registers one by one
         // costs more.
         asm("" : "+m"(at));
+    }
+
+    // Frames n .. n + span - 1 into each voice's row: a voice's rows of four frames
+    // are transposed into one register per wave, added in wave order.
+    [[gnu::always_inline]] void toRows(float* const* out, int32_t n, int span, int used) {
+        uint64_t at[4][W];
+        Floats frac[4];
+        locate(span, at, frac);
         sumFrames<0, W, Every>(at, frac, amplitude[0], scaling[0], out, n, span, used);
         sumFrames<1, W, Every>(at, frac, amplitude[1], scaling[1], out, n, span, used);
         sumFrames<2, W, Every>(at, frac, amplitude[2], scaling[2], out, n, span, used);
         sumFrames<3, W, Every>(at, frac, amplitude[3], scaling[3], out, n, span, used);
     }
-    for (int l = 0; l < used; ++l) {
-        const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
-        const SynthVoice::Stretch& s = *voices[l].stretch;
-        for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = at;
+
+    // The next span frames (at most 4), x[i] = frame i of every voice, one voice per
+    // lane, each voice scaled: a frame's rows of every voice are transposed into one
+    // register per wave, added in wave order. The same values as toRows.
+    [[gnu::always_inline]] void toLanes(int span, Floats* x) {
+        static_assert(Every);
+        uint64_t at[4][W];
+        Floats frac[4];
+        locate(span, at, frac);
+        for (int i = 0; i < span; ++i) {
+            const float* row[W];
+            for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
+            Floats waves[4];
+            interpolate<0>(row, frac[i], amplitude[0], waves[0]);
+            interpolate<1>(row, frac[i], amplitude[1], waves[1]);
+            interpolate<2>(row, frac[i], amplitude[2], waves[2]);
+            interpolate<3>(row, frac[i], amplitude[3], waves[3]);
+            transposeQuads(waves);
+            Floats sum = {};
+            for (int k = 0; k < K; ++k) sum += waves[k];
+            x[i] = sum * level;
+        }
     }
+
+    // The phases the voices stand at.
+    [[gnu::always_inline]] void end(const OnePhase* voices, int used) const {
+        // The phases run on past the table's end (modulo 2^64); only these bits count.
+        constexpr uint64_t kPhaseBits = (uint64_t{Wavetables::kLength} << kPoint) - 1;
+        for (int l = 0; l < used; ++l) {
+            const double at = static_cast<double>(phase[l / H][l % H] & kPhaseBits) / kUnit;
+            const SynthVoice::Stretch& s = *voices[l].stretch;
+            for (int k = 0; k < s.count; ++k) s.oscillators[k]->phase = at;
+        }
+    }
+};
+
+template <int W, bool Every>
+[[gnu::always_inline]] inline void OscillatorLanes::runShared(const OnePhase* voices, float* const* out, int used,
+                                                              int32_t frames) {
+    Shared<W, Every> lanes;
+    lanes.begin(voices, used);
+    for (int32_t n = 0; n < frames; n += 4) lanes.toRows(out, n, std::min<int32_t>(4, frames - n), used);
+    lanes.end(voices, used);
+}
+
+// The sums go to the filters' lanes as they are made; only the filtered rows are stored.
+template <int W>
+[[gnu::always_inline]] inline void OscillatorLanes::runFiltered(const OnePhase* voices, VoiceFilter* const* filters,
+                                                                const float* const* cutoffs, float* const* out,
+                                                                int used, int32_t frames) {
+    using Floats = typename Lanes<W>::Floats;
+    Shared<W, true> lanes;
+    lanes.begin(voices, used);
+    VoiceFilter spare;
+    FilterLanes::Group<W> group;
+    // The input rows are never read: the frames come from the lanes.
+    group.begin(filters, out, cutoffs, out, used, 0, spare);
+    group.run(frames, [&](int32_t, int span, Floats(&x)[W]) __attribute__((always_inline)) {
+        for (int i = 0; i < span; i += 4) lanes.toLanes(std::min(4, span - i), x + i);
+    });
+    group.end();
+    lanes.end(voices, used);
+}
+
+void OscillatorLanes::runFilteredSse2(const OnePhase* voices, VoiceFilter* const* filters,
+                                      const float* const* cutoffs, float* const* out, int used, int32_t frames) {
+    runFiltered<4>(voices, filters, cutoffs, out, used, frames);
+}
+
+void OscillatorLanes::runFilteredAvx2(const OnePhase* voices, VoiceFilter* const* filters,
+                                      const float* const* cutoffs, float* const* out, int used, int32_t frames) {
+    runFiltered<8>(voices, filters, cutoffs, out, used, frames);
 }
 
 bool OscillatorLanes::everyScaled(const OnePhase* voices, int used) {
@@ -395,5 +470,28 @@ void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, floa
     if (others > 0) {
         for (int l = others; l < kLanes; ++l) other[l] = other[0];
         runGroup(other, otherOut, others, frames);
+    }
+}
+
+void OscillatorLanes::sumFiltered(int width, SynthVoice::Stretch* const* stretches, const bool* direct,
+                                  VoiceFilter* const* filters, const float* const* cutoffs, float* const* out,
+                                  int count, int32_t frames, bool* done) {
+    const int lanes = std::min(width, FilterLanes::widest());
+    if (lanes < 4) return;
+    for (int first = 0; first < count; first += lanes) {
+        const int used = std::min(lanes, count - first);
+        OnePhase one[kLanes];
+        bool all = true;
+        for (int l = 0; l < used && all; ++l) {
+            SynthVoice::Stretch& s = *stretches[first + l];
+            all = direct[first + l] && s.held && onePhase(s, one[l]);
+        }
+        if (!all) continue;
+        for (int l = 0; l < used; ++l) {
+            stretches[first + l]->scaled = true;
+            done[first + l] = true;
+        }
+        if (lanes == kLanes) runFilteredAvx2(one, filters + first, cutoffs + first, out + first, used, frames);
+        else runFilteredSse2(one, filters + first, cutoffs + first, out + first, used, frames);
     }
 }

@@ -15,6 +15,8 @@
 
 #include "sound/SynthVoice.h"
 
+class VoiceFilter;
+
 class OscillatorLanes {
 public:
     // SynthVoice::sum for count voices into out (one pointer per voice), in lanes
@@ -23,6 +25,15 @@ public:
     // single product the envelope would form) and its stretch marked scaled.
     static void sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                     int32_t frames);
+    // For each group of voices that FilterLanes::process would filter together (width
+    // at a time from the first) whose voices may all go straight to their filters
+    // (direct: nothing is added to the sum before filtering), each running with one
+    // phase and its envelope held over the stretch: the sums, scaled, filtered into
+    // out while still in the lanes, and those voices marked done and their stretches
+    // scaled. Their sums are never stored. The other voices are left as they are.
+    static void sumFiltered(int width, SynthVoice::Stretch* const* stretches, const bool* direct,
+                            VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int count,
+                            int32_t frames, bool* done);
 
 private:
     // A voice whose sounding oscillators share one phase, increment and band. The
@@ -41,6 +52,9 @@ private:
     // Fills one and answers true if the stretch's oscillators can run as one.
     static bool onePhase(const SynthVoice::Stretch& stretch, OnePhase& one);
 
+    // The shared-phase lanes of a group, in OscillatorLanes.cpp.
+    template <int W, bool Every>
+    struct Shared;
     // Every: each of the used voices is scaled by its envelope's level.
     template <int W, bool Every>
     static void runShared(const OnePhase* voices, float* const* out, int used, int32_t frames);
@@ -48,6 +62,14 @@ private:
     static void runSharedSse2(const OnePhase* voices, float* const* out, int used, int32_t frames);
     [[gnu::target("avx2")]] static void runSharedAvx2(const OnePhase* voices, float* const* out, int used,
                                                       int32_t frames);
+    template <int W>
+    static void runFiltered(const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs,
+                            float* const* out, int used, int32_t frames);
+    static void runFilteredSse2(const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs,
+                                float* const* out, int used, int32_t frames);
+    [[gnu::target("avx2")]] static void runFilteredAvx2(const OnePhase* voices, VoiceFilter* const* filters,
+                                                        const float* const* cutoffs, float* const* out, int used,
+                                                        int32_t frames);
     [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
                                                  int used, int32_t frames);
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -14,6 +16,7 @@
 
 #include "sound/FilterLanes.h"
 #include "sound/SynthVoice.h"
+#include "sound/VoiceFilter.h"
 
 namespace {
 
@@ -271,6 +274,106 @@ TEST(OscillatorLanes, EnvelopesInLanesMatchVoiceByVoice) {
         // The lanes did take the envelope over, so the comparison above saw that path.
         EXPECT_GT(scaledStretches, 0) << "width " << width;
     }
+}
+
+// Oscillators straight into the filters' lanes, as a channel runs a stretch: groups
+// of voices that the filters take together go straight where every voice in them
+// holds its envelope, runs with one phase and gets nothing added before its filter
+// ("direct"); the others go by the rows. Groups that do and do not qualify follow
+// each other, one voice spoiling a group by a ramp, by phases apart, by no wave or by
+// not being direct; partial last groups; cutoffs sweeping through tiles, jumping out
+// of the dead band and holding still; stretches of 1 to 9 frames and longer ones.
+// Against the same stretches voice by voice: sum, envelope, filter.
+TEST(OscillatorLanes, SumsFilteredInLanesMatchVoiceByVoice) {
+    // H holds, R ramps (a slow attack), A phases apart, O no wave, S not direct (as
+    // under a sample).
+    const std::string kinds = "HHHHHHHHHHHHRHHHHHSHHHHHAHHHHHHHHHHHOHHHHHHH";
+    ASSERT_LE(kinds.size(), 64u);
+    constexpr int32_t kFrames = 7000;
+    const int32_t stretchFrames[] = {256, 1, 2, 3, 4, 5, 6, 7, 8, 9, 256, 17, 255, 256, 200, 64};
+    for (int width : widths())
+        for (int count : {3, 8, 13, 24, 44}) {
+            std::vector<SynthVoice> voices[2] = {std::vector<SynthVoice>(count), std::vector<SynthVoice>(count)};
+            std::vector<VoiceFilter> filters[2] = {std::vector<VoiceFilter>(count), std::vector<VoiceFilter>(count)};
+            std::vector<std::vector<float>> cutoffs(count, std::vector<float>(kFrames));
+            for (int v = 0; v < count; ++v) {
+                for (int side = 0; side < 2; ++side) {
+                    SynthVoice& voice = voices[side][v];
+                    voice.setFrequency(110.0f * (1.0f + 0.07f * v));
+                    voice.setupEnvelope(kinds[v] == 'R' ? 100.0f : 0.0f, 0.0f, 0.3f + 0.02f * v, 1e9f, 10.0f);
+                    voice.start();
+                    if (kinds[v] == 'A') {
+                        voice.setLevels(1.0f, 0.0f, 0.0f, 0.0f);
+                        float scratch[77];
+                        voice.render(scratch, 77);
+                    }
+                    if (kinds[v] == 'O') voice.setLevels(0.0f, 0.0f, 0.0f, 0.0f);
+                    else voice.setLevels(0.4f, 0.1f * (v % 4), 0.3f, 0.2f);
+                    filters[side][v].setParameter(2, 0.07f * (v % 13));
+                    filters[side][v].setParameter(3, v % 3 == 0 ? 0.0f : 0.4f);
+                }
+                for (int32_t n = 0; n < kFrames; ++n)
+                    cutoffs[v][n] = v % 4 == 0   ? 0.2f + n * 1e-4f
+                                    : v % 4 == 1 ? (n / 300 % 2 ? 0.6f : 0.3f)
+                                    : v % 4 == 2 ? 0.5f
+                                                 : 0.45f + 0.4f * std::sin(n * 0.002f);
+            }
+            std::vector<float> out[2] = {std::vector<float>(count * kFrames), std::vector<float>(count * kFrames)};
+            int straight = 0;
+            int32_t at = 0;
+            for (int s = 0; at < kFrames; ++s) {
+                const int32_t frames = std::min(stretchFrames[s % std::size(stretchFrames)], kFrames - at);
+                for (int side = 0; side < 2; ++side) {
+                    const int lanes = side == 0 ? 1 : width;
+                    std::vector<SynthVoice::Stretch> stretches(count);
+                    std::vector<SynthVoice::Stretch*> summed(count);
+                    std::vector<VoiceFilter*> filtered(count);
+                    std::vector<const float*> sweep(count);
+                    std::vector<float*> in(count), to(count);
+                    std::vector<std::vector<float>> rows(count, std::vector<float>(frames));
+                    bool direct[64], done[64] = {};
+                    for (int v = 0; v < count; ++v) {
+                        voices[side][v].beginStretch(stretches[v], frames);
+                        summed[v] = &stretches[v], filtered[v] = &filters[side][v];
+                        sweep[v] = cutoffs[v].data() + at, in[v] = rows[v].data();
+                        to[v] = out[side].data() + v * kFrames + at;
+                        direct[v] = kinds[v] != 'S';
+                    }
+                    OscillatorLanes::sumFiltered(lanes, summed.data(), direct, filtered.data(), sweep.data(),
+                                                 to.data(), count, frames, done);
+                    int rest = 0;
+                    for (int v = 0; v < count; ++v) {
+                        straight += side == 1 && done[v];
+                        if (done[v]) continue;
+                        summed[rest] = summed[v], filtered[rest] = filtered[v];
+                        sweep[rest] = sweep[v], in[rest] = in[v], to[rest] = to[v];
+                        ++rest;
+                    }
+                    OscillatorLanes::sum(lanes, summed.data(), in.data(), rest, frames);
+                    for (int v = 0; v < count; ++v) {
+                        voices[side][v].endStretch(stretches[v], rows[v].data(), frames);
+                        // Something added to the sum before the filter, as a sample is.
+                        if (!direct[v])
+                            for (float& x : rows[v]) x += 0.25f;
+                    }
+                    FilterLanes::process(lanes, filtered.data(), in.data(), sweep.data(), to.data(), rest, frames);
+                }
+                for (int v = 0; v < count; ++v) {
+                    const std::string where = std::string(1, kinds[v]) + " (voice " + std::to_string(v) + " of " +
+                                              std::to_string(count) + "), width " + std::to_string(width) +
+                                              ", stretch " + std::to_string(s) + " of " + std::to_string(frames);
+                    ASSERT_EQ(std::memcmp(out[0].data() + v * kFrames + at, out[1].data() + v * kFrames + at,
+                                          frames * sizeof(float)),
+                              0)
+                        << where;
+                    ASSERT_EQ(voices[0][v].getAge(), voices[1][v].getAge()) << where;
+                    ASSERT_EQ(filters[0][v].getQuietOutputRun(), filters[1][v].getQuietOutputRun()) << where;
+                }
+                at += frames;
+            }
+            // Some groups did go straight, so the comparison above saw that path.
+            EXPECT_GT(straight, 0) << "width " << width << ", " << count << " voices";
+        }
 }
 
 }  // namespace
