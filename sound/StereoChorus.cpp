@@ -190,13 +190,27 @@ namespace {
 void StereoChorus::sweepReadPositions(int32_t frames, float* posL, float* posR) {
     float phasesL[kChunk], phasesR[kChunk];
     float phaseL = left.lfoPhase, phaseR = right.lfoPhase;
+    const float stepL = left.lfoStep, stepR = right.lfoStep;
+    // A phase never falls between wraps, so where neither side's last phase has passed
+    // its sweep no frame wraps: the wraps are rare, and only then are the chains run
+    // again with the test.
     for (int32_t k = 0; k < frames; ++k) {
-        phaseL += left.lfoStep;
-        if (phaseL > left.sweep) phaseL -= left.sweep;
+        phaseL += stepL;
         phasesL[k] = phaseL;
-        phaseR += right.lfoStep;
-        if (phaseR > right.sweep) phaseR -= right.sweep;
+        phaseR += stepR;
         phasesR[k] = phaseR;
+    }
+    if (phaseL > left.sweep || phaseR > right.sweep) {
+        phaseL = left.lfoPhase;
+        phaseR = right.lfoPhase;
+        for (int32_t k = 0; k < frames; ++k) {
+            phaseL += stepL;
+            if (phaseL > left.sweep) phaseL -= left.sweep;
+            phasesL[k] = phaseL;
+            phaseR += stepR;
+            if (phaseR > right.sweep) phaseR -= right.sweep;
+            phasesR[k] = phaseR;
+        }
     }
     left.lfoPhase = phaseL;
     right.lfoPhase = phaseR;
