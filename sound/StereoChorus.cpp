@@ -311,6 +311,53 @@ struct Gains {
     return k;
 }
 
+[[gnu::target("avx2")]] __m128 flushDenormals(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), x);
+}
+
+[[gnu::target("avx2")]] __m128 pair(const float* left, const float* right) {
+    return _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
+}
+
+// Frame by frame as the plain way, with the two sides side by side in one register
+// (left in lane 0, right in lane 1), for the frames that read what the ones just before
+// them wrote. Moves the write index w on and answers the silent run after them.
+[[gnu::target("avx2")]] int32_t pairedFrames(float* lineL, float* lineR, int32_t length, int32_t& writeIndex,
+                                             const float* posL, const float* posR, const float* inL,
+                                             const float* inR, float* outL, float* outR, int32_t frames,
+                                             Gains gains, int32_t silent) {
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 feed = _mm_setr_ps(gains.feedL, gains.feedR, 0.0f, 0.0f);
+    const __m128 cross = _mm_set1_ps(gains.cross), volume = _mm_set1_ps(gains.volume);
+    int32_t w = writeIndex;
+    for (int32_t k = 0; k < frames; ++k) {
+        const __m128 pos = pair(posL + k, posR + k);
+        const __m128i i = _mm_cvttps_epi32(pos);
+        const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
+        const int32_t iL = _mm_cvtsi128_si32(i), iR = _mm_extract_epi32(i, 1);
+        const int32_t jL = iL >= length - 1 ? 0 : iL + 1, jR = iR >= length - 1 ? 0 : iR + 1;
+        const __m128 a = pair(lineL + iL, lineR + iR), b = pair(lineL + jL, lineR + jR);
+        const __m128 d = flushDenormals(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), a), _mm_mul_ps(f, b)));
+        const __m128 x = pair(inL + k, inR + k);
+        const __m128 crossed = _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 2, 0, 1));
+        const __m128 written =
+            flushDenormals(_mm_add_ps(_mm_add_ps(x, _mm_mul_ps(d, feed)), _mm_mul_ps(crossed, cross)));
+        _mm_store_ss(lineL + w, written);
+        _mm_store_ss(lineR + w, _mm_movehdup_ps(written));
+        const __m128 y = _mm_sub_ps(x, _mm_mul_ps(d, volume));
+        const __m128 out = _mm_add_ps(pair(outL + k, outR + k), y);
+        _mm_store_ss(outL + k, out);
+        _mm_store_ss(outR + k, _mm_movehdup_ps(out));
+        if (++w >= length) w = 0;
+        if ((_mm_movemask_ps(_mm_cmpneq_ps(x, zero)) & 3) != 0) silent = 0;
+        if ((_mm_movemask_ps(_mm_cmpeq_ps(y, zero)) & 3) == 3) ++silent;
+    }
+    writeIndex = w;
+    return silent;
+}
+
 }  // namespace
 
 // Frames that do not bypass, with the state in locals.
@@ -338,10 +385,14 @@ void StereoChorus::runActive(const float* inL, const float* inR, float* outL, fl
                     if (w >= length) w = 0;
                     continue;
                 }
+                const int32_t count = std::min(chunk - k, 8);
+                silent = pairedFrames(lineL, lineR, length, w, posL + k, posR + k, inL + n, inR + n, outL + n,
+                                      outR + n, count, gains, silent);
+                k += count;
+                continue;
             }
-            // Frame by frame: the plain way, and where frames read what the ones just
-            // before them wrote.
-            for (const int32_t end = wide ? std::min(chunk, k + 8) : chunk; k < end; ++k) {
+            // The plain way, frame by frame.
+            for (; k < chunk; ++k) {
                 const int32_t m = done + k;
                 const float xL = inL[m], xR = inR[m];
                 if (xL != 0.0f || xR != 0.0f) silent = 0;
