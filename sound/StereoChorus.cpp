@@ -15,7 +15,7 @@ namespace {
 constexpr int kSineSize = 1024;
 constexpr double kMaxDelaySeconds = 0.05;
 // Frames whose read positions are computed ahead in one go.
-constexpr int32_t kChunk = 64;
+constexpr int32_t kChunk = 256;
 
 struct SineTable {
     float sine[kSineSize];
