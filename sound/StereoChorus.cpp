@@ -243,24 +243,37 @@ struct Gains {
     return _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(exponent, _mm256_setzero_si256())), x);
 }
 
-// Both neighbours of each position, or none where one of them lies in the eight
-// slots from `w` on (read from before they were written).
-[[gnu::target("avx2")]] bool readEight(const float* line, __m256 pos, int32_t length, int32_t w, __m256& value) {
+// What eight positions read: the low neighbours i, the high ones j (slot 0 after the
+// last slot) and the fractions f between them.
+struct EightReads {
+    __m256i i, j;
+    __m256 f;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline EightReads eightReads(__m256 pos, int32_t length) {
     const __m256i i = _mm256_cvttps_epi32(pos);
     const __m256i j = _mm256_andnot_si256(_mm256_cmpgt_epi32(i, _mm256_set1_epi32(length - 2)),
                                           _mm256_add_epi32(i, _mm256_set1_epi32(1)));
-    const __m256i from = _mm256_set1_epi32(w - 1), to = _mm256_set1_epi32(w + 8);
-    const __m256i hitI = _mm256_and_si256(_mm256_cmpgt_epi32(i, from), _mm256_cmpgt_epi32(to, i));
-    const __m256i hitJ = _mm256_and_si256(_mm256_cmpgt_epi32(j, from), _mm256_cmpgt_epi32(to, j));
-    if (!_mm256_testz_si256(_mm256_or_si256(hitI, hitJ), _mm256_or_si256(hitI, hitJ))) return false;
-    const __m256 f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i));
-    const __m256 a = _mm256_i32gather_ps(line, i, 4);
-    const __m256 b = _mm256_i32gather_ps(line, j, 4);
-    value = flushDenormals(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), a), _mm256_mul_ps(f, b)));
-    return true;
+    return {i, j, _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i))};
 }
 
-// Eight frames at once, writing slots w..w+7 (the caller makes sure they do not wrap),
+// Lanes whose low neighbour lies in slots w - 1 .. w + 7, so that one of the two
+// neighbours is among the eight slots from w on (w > 0: at w = 0 the last slot's high
+// neighbour would be one too).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i hits(__m256i i, __m256i before) {
+    const __m256i t = _mm256_sub_epi32(i, before);
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(t, _mm256_set1_epi32(8)), t);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 readEight(const float* line, const EightReads& r) {
+    const __m256 a = _mm256_i32gather_ps(line, r.i, 4);
+    const __m256 b = _mm256_i32gather_ps(line, r.j, 4);
+    return flushDenormals(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), r.f), a), _mm256_mul_ps(r.f, b)));
+}
+
+// Eight frames at once, writing slots w..w+7 (the caller makes sure that w > 0 and that
+// they do not wrap),
 // where no frame reads a slot an earlier one of them writes. Answers the silent run
 // after them, or -1 with nothing done where the frames depend on each other.
 [[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length,
@@ -268,10 +281,12 @@ struct Gains {
                                                                         const float* posR, const float* inL,
                                                                         const float* inR, float* outL, float* outR,
                                                                         Gains gains, int32_t silent) {
-    __m256 dL, dR;
-    if (!readEight(lineL, _mm256_loadu_ps(posL), length, w, dL) ||
-        !readEight(lineR, _mm256_loadu_ps(posR), length, w, dR))
-        return -1;
+    const EightReads readsL = eightReads(_mm256_loadu_ps(posL), length);
+    const EightReads readsR = eightReads(_mm256_loadu_ps(posR), length);
+    const __m256i before = _mm256_set1_epi32(w - 1);
+    const __m256i hit = _mm256_or_si256(hits(readsL.i, before), hits(readsR.i, before));
+    if (!_mm256_testz_si256(hit, hit)) return -1;
+    const __m256 dL = readEight(lineL, readsL), dR = readEight(lineR, readsR);
     const __m256 xL = _mm256_loadu_ps(inL), xR = _mm256_loadu_ps(inR);
     const __m256 cross = _mm256_set1_ps(gains.cross), volume = _mm256_set1_ps(gains.volume);
     const __m256 wL = _mm256_add_ps(_mm256_add_ps(xL, _mm256_mul_ps(dL, _mm256_set1_ps(gains.feedL))),
@@ -296,12 +311,14 @@ struct Gains {
 }
 
 // eightFrames over as many groups of eight as go without wrapping the write index
-// or a frame reading what one before it writes; answers how many frames that was.
+// or a frame reading what one before it writes; answers how many frames that was. The
+// eight frames from slot 0 on go frame by frame.
 [[gnu::target("avx2")]] int32_t eightFramesRun(float* lineL, float* lineR, int32_t length, int32_t w,
                                                const float* posL, const float* posR, const float* inL,
                                                const float* inR, float* outL, float* outR, int32_t frames,
                                                Gains gains, int32_t& silent) {
     int32_t k = 0;
+    if (w == 0) return 0;
     for (; k + 8 <= frames && w + k + 8 <= length; k += 8) {
         const int32_t after = eightFrames(lineL, lineR, length, w + k, posL + k, posR + k, inL + k, inR + k,
                                           outL + k, outR + k, gains, silent);
