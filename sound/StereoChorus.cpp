@@ -174,9 +174,13 @@ namespace {
         __m256i w = _mm256_add_epi32(_mm256_set1_epi32(writeIndex + k), lane);
         w = _mm256_sub_epi32(w, _mm256_and_si256(_mm256_cmpgt_epi32(w, lastI), lengthI));
         __m256 pos = _mm256_sub_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(w), _mm256_mul_ps(sweepF, lfo)), one);
-        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
-        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
-        pos = _mm256_blendv_ps(pos, _mm256_sub_ps(pos, lengthF), _mm256_cmp_ps(pos, lengthF, _CMP_GE_OQ));
+        // Only a position that fell below 0 can need a whole line added or taken back.
+        const __m256 below = _mm256_cmp_ps(pos, zero, _CMP_LT_OQ);
+        if (!_mm256_testz_ps(below, below)) {
+            pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), below);
+            pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
+            pos = _mm256_blendv_ps(pos, _mm256_sub_ps(pos, lengthF), _mm256_cmp_ps(pos, lengthF, _CMP_GE_OQ));
+        }
         _mm256_storeu_ps(positions + k, pos);
     }
     return k;
