@@ -198,6 +198,7 @@ void StereoChorus::sweepReadPositions(int32_t frames, float* posL, float* posR) 
     // A phase never falls between wraps, so where neither side's last phase has passed
     // its sweep no frame wraps: the wraps are rare, and only then are the chains run
     // again with the test.
+#pragma GCC unroll 4
     for (int32_t k = 0; k < frames; ++k) {
         phaseL += stepL;
         phasesL[k] = phaseL;
