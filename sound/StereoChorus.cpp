@@ -195,17 +195,21 @@ void StereoChorus::sweepReadPositions(int32_t frames, float* posL, float* posR) 
     float phasesL[kChunk], phasesR[kChunk];
     float phaseL = left.lfoPhase, phaseR = right.lfoPhase;
     const float stepL = left.lfoStep, stepR = right.lfoStep;
-    // A phase never falls between wraps, so where neither side's last phase has passed
-    // its sweep no frame wraps: the wraps are rare, and only then are the chains run
-    // again with the test.
+    bool wrapped = true;
+    if (wide) {
+        // A phase never falls between wraps, so where neither side's last phase has
+        // passed its sweep no frame wraps. The wraps are rare: only then are the chains
+        // run again with the test.
 #pragma GCC unroll 4
-    for (int32_t k = 0; k < frames; ++k) {
-        phaseL += stepL;
-        phasesL[k] = phaseL;
-        phaseR += stepR;
-        phasesR[k] = phaseR;
+        for (int32_t k = 0; k < frames; ++k) {
+            phaseL += stepL;
+            phasesL[k] = phaseL;
+            phaseR += stepR;
+            phasesR[k] = phaseR;
+        }
+        wrapped = phaseL > left.sweep || phaseR > right.sweep;
     }
-    if (phaseL > left.sweep || phaseR > right.sweep) {
+    if (wrapped) {
         phaseL = left.lfoPhase;
         phaseR = right.lfoPhase;
         for (int32_t k = 0; k < frames; ++k) {
