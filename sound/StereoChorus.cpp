@@ -282,9 +282,9 @@ struct EightReads {
 }
 
 // Eight frames at once, writing slots w..w+7 (the caller makes sure that w > 0 and that
-// they do not wrap),
-// where no frame reads a slot an earlier one of them writes. Answers the silent run
-// after them, or -1 with nothing done where the frames depend on each other.
+// they do not wrap), where no frame reads a slot an earlier one of them writes. Answers
+// the silent run after them, or -1 with nothing done where the frames depend on each
+// other.
 [[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length,
                                                                         int32_t w, const float* posL,
                                                                         const float* posR, const float* inL,
@@ -349,7 +349,7 @@ struct EightReads {
 
 // Frame by frame as the plain way, with the two sides side by side in one register
 // (left in lane 0, right in lane 1), for the frames that read what the ones just before
-// them wrote. Moves the write index w on and answers the silent run after them.
+// them wrote. Moves the write index on and answers the silent run after them.
 [[gnu::target("avx2")]] int32_t pairedFrames(float* lineL, float* lineR, int32_t length, int32_t& writeIndex,
                                              const float* posL, const float* posR, const float* inL,
                                              const float* inR, float* outL, float* outR, int32_t frames,
