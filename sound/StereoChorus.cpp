@@ -326,8 +326,8 @@ struct EightReads {
                                                const float* posL, const float* posR, const float* inL,
                                                const float* inR, float* outL, float* outR, int32_t frames,
                                                Gains gains, int32_t& silent) {
-    int32_t k = 0;
     if (w == 0) return 0;
+    int32_t k = 0;
     for (; k + 8 <= frames && w + k + 8 <= length; k += 8) {
         const int32_t after = eightFrames(lineL, lineR, length, w + k, posL + k, posR + k, inL + k, inR + k,
                                           outL + k, outR + k, gains, silent);
