@@ -15,7 +15,7 @@ namespace {
 constexpr int kSineSize = 1024;
 constexpr double kMaxDelaySeconds = 0.05;
 // Frames whose read positions are computed ahead in one go.
-constexpr int32_t kChunk = 64;
+constexpr int32_t kChunk = 256;
 
 struct SineTable {
     float sine[kSineSize];
@@ -174,9 +174,13 @@ namespace {
         __m256i w = _mm256_add_epi32(_mm256_set1_epi32(writeIndex + k), lane);
         w = _mm256_sub_epi32(w, _mm256_and_si256(_mm256_cmpgt_epi32(w, lastI), lengthI));
         __m256 pos = _mm256_sub_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(w), _mm256_mul_ps(sweepF, lfo)), one);
-        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
-        pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
-        pos = _mm256_blendv_ps(pos, _mm256_sub_ps(pos, lengthF), _mm256_cmp_ps(pos, lengthF, _CMP_GE_OQ));
+        // Only a position that fell below 0 can need a whole line added or taken back.
+        const __m256 below = _mm256_cmp_ps(pos, zero, _CMP_LT_OQ);
+        if (!_mm256_testz_ps(below, below)) {
+            pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), below);
+            pos = _mm256_blendv_ps(pos, _mm256_add_ps(pos, lengthF), _mm256_cmp_ps(pos, zero, _CMP_LT_OQ));
+            pos = _mm256_blendv_ps(pos, _mm256_sub_ps(pos, lengthF), _mm256_cmp_ps(pos, lengthF, _CMP_GE_OQ));
+        }
         _mm256_storeu_ps(positions + k, pos);
     }
     return k;
@@ -190,13 +194,32 @@ namespace {
 void StereoChorus::sweepReadPositions(int32_t frames, float* posL, float* posR) {
     float phasesL[kChunk], phasesR[kChunk];
     float phaseL = left.lfoPhase, phaseR = right.lfoPhase;
-    for (int32_t k = 0; k < frames; ++k) {
-        phaseL += left.lfoStep;
-        if (phaseL > left.sweep) phaseL -= left.sweep;
-        phasesL[k] = phaseL;
-        phaseR += right.lfoStep;
-        if (phaseR > right.sweep) phaseR -= right.sweep;
-        phasesR[k] = phaseR;
+    const float stepL = left.lfoStep, stepR = right.lfoStep;
+    bool wrapped = true;
+    if (wide) {
+        // A phase never falls between wraps, so where neither side's last phase has
+        // passed its sweep no frame wraps. The wraps are rare: only then are the chains
+        // run again with the test.
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < frames; ++k) {
+            phaseL += stepL;
+            phasesL[k] = phaseL;
+            phaseR += stepR;
+            phasesR[k] = phaseR;
+        }
+        wrapped = phaseL > left.sweep || phaseR > right.sweep;
+    }
+    if (wrapped) {
+        phaseL = left.lfoPhase;
+        phaseR = right.lfoPhase;
+        for (int32_t k = 0; k < frames; ++k) {
+            phaseL += stepL;
+            if (phaseL > left.sweep) phaseL -= left.sweep;
+            phasesL[k] = phaseL;
+            phaseR += stepR;
+            if (phaseR > right.sweep) phaseR -= right.sweep;
+            phasesR[k] = phaseR;
+        }
     }
     left.lfoPhase = phaseL;
     right.lfoPhase = phaseR;
@@ -229,35 +252,50 @@ struct Gains {
     return _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(exponent, _mm256_setzero_si256())), x);
 }
 
-// Both neighbours of each position, or none where one of them lies in the eight
-// slots from `w` on (read from before they were written).
-[[gnu::target("avx2")]] bool readEight(const float* line, __m256 pos, int32_t length, int32_t w, __m256& value) {
+// What eight positions read: the low neighbours i, the high ones j (slot 0 after the
+// last slot) and the fractions f between them.
+struct EightReads {
+    __m256i i, j;
+    __m256 f;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline EightReads eightReads(__m256 pos, int32_t length) {
     const __m256i i = _mm256_cvttps_epi32(pos);
     const __m256i j = _mm256_andnot_si256(_mm256_cmpgt_epi32(i, _mm256_set1_epi32(length - 2)),
                                           _mm256_add_epi32(i, _mm256_set1_epi32(1)));
-    const __m256i from = _mm256_set1_epi32(w - 1), to = _mm256_set1_epi32(w + 8);
-    const __m256i hitI = _mm256_and_si256(_mm256_cmpgt_epi32(i, from), _mm256_cmpgt_epi32(to, i));
-    const __m256i hitJ = _mm256_and_si256(_mm256_cmpgt_epi32(j, from), _mm256_cmpgt_epi32(to, j));
-    if (!_mm256_testz_si256(_mm256_or_si256(hitI, hitJ), _mm256_or_si256(hitI, hitJ))) return false;
-    const __m256 f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i));
-    const __m256 a = _mm256_i32gather_ps(line, i, 4);
-    const __m256 b = _mm256_i32gather_ps(line, j, 4);
-    value = flushDenormals(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), a), _mm256_mul_ps(f, b)));
-    return true;
+    return {i, j, _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i))};
 }
 
-// Eight frames at once, writing slots w..w+7 (the caller makes sure they do not wrap),
-// where no frame reads a slot an earlier one of them writes. Answers the silent run
-// after them, or -1 with nothing done where the frames depend on each other.
+// Lanes whose low neighbour lies in slots w - 1 .. w + 7, so that one of the two
+// neighbours is among the eight slots from w on (w > 0: at w = 0 the last slot's high
+// neighbour would be one too).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i hits(__m256i i, __m256i before) {
+    const __m256i t = _mm256_sub_epi32(i, before);
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(t, _mm256_set1_epi32(8)), t);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 readEight(const float* line, const EightReads& r) {
+    const __m256 a = _mm256_i32gather_ps(line, r.i, 4);
+    const __m256 b = _mm256_i32gather_ps(line, r.j, 4);
+    return flushDenormals(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), r.f), a), _mm256_mul_ps(r.f, b)));
+}
+
+// Eight frames at once, writing slots w..w+7 (the caller makes sure that w > 0 and that
+// they do not wrap), where no frame reads a slot an earlier one of them writes. Answers
+// the silent run after them, or -1 with nothing done where the frames depend on each
+// other.
 [[gnu::target("avx2"), gnu::always_inline]] inline int32_t eightFrames(float* lineL, float* lineR, int32_t length,
                                                                         int32_t w, const float* posL,
                                                                         const float* posR, const float* inL,
                                                                         const float* inR, float* outL, float* outR,
                                                                         Gains gains, int32_t silent) {
-    __m256 dL, dR;
-    if (!readEight(lineL, _mm256_loadu_ps(posL), length, w, dL) ||
-        !readEight(lineR, _mm256_loadu_ps(posR), length, w, dR))
-        return -1;
+    const EightReads readsL = eightReads(_mm256_loadu_ps(posL), length);
+    const EightReads readsR = eightReads(_mm256_loadu_ps(posR), length);
+    const __m256i before = _mm256_set1_epi32(w - 1);
+    const __m256i hit = _mm256_or_si256(hits(readsL.i, before), hits(readsR.i, before));
+    if (!_mm256_testz_si256(hit, hit)) return -1;
+    const __m256 dL = readEight(lineL, readsL), dR = readEight(lineR, readsR);
     const __m256 xL = _mm256_loadu_ps(inL), xR = _mm256_loadu_ps(inR);
     const __m256 cross = _mm256_set1_ps(gains.cross), volume = _mm256_set1_ps(gains.volume);
     const __m256 wL = _mm256_add_ps(_mm256_add_ps(xL, _mm256_mul_ps(dL, _mm256_set1_ps(gains.feedL))),
@@ -282,11 +320,13 @@ struct Gains {
 }
 
 // eightFrames over as many groups of eight as go without wrapping the write index
-// or a frame reading what one before it writes; answers how many frames that was.
+// or a frame reading what one before it writes; answers how many frames that was. The
+// eight frames from slot 0 on go frame by frame.
 [[gnu::target("avx2")]] int32_t eightFramesRun(float* lineL, float* lineR, int32_t length, int32_t w,
                                                const float* posL, const float* posR, const float* inL,
                                                const float* inR, float* outL, float* outR, int32_t frames,
                                                Gains gains, int32_t& silent) {
+    if (w == 0) return 0;
     int32_t k = 0;
     for (; k + 8 <= frames && w + k + 8 <= length; k += 8) {
         const int32_t after = eightFrames(lineL, lineR, length, w + k, posL + k, posR + k, inL + k, inR + k,
@@ -295,6 +335,53 @@ struct Gains {
         silent = after;
     }
     return k;
+}
+
+[[gnu::target("avx2")]] __m128 flushDenormals(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), x);
+}
+
+[[gnu::target("avx2")]] __m128 pair(const float* left, const float* right) {
+    return _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
+}
+
+// Frame by frame as the plain way, with the two sides side by side in one register
+// (left in lane 0, right in lane 1), for the frames that read what the ones just before
+// them wrote. Moves the write index on and answers the silent run after them.
+[[gnu::target("avx2")]] int32_t pairedFrames(float* lineL, float* lineR, int32_t length, int32_t& writeIndex,
+                                             const float* posL, const float* posR, const float* inL,
+                                             const float* inR, float* outL, float* outR, int32_t frames,
+                                             Gains gains, int32_t silent) {
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 feed = _mm_setr_ps(gains.feedL, gains.feedR, 0.0f, 0.0f);
+    const __m128 cross = _mm_set1_ps(gains.cross), volume = _mm_set1_ps(gains.volume);
+    int32_t w = writeIndex;
+    for (int32_t k = 0; k < frames; ++k) {
+        const __m128 pos = pair(posL + k, posR + k);
+        const __m128i i = _mm_cvttps_epi32(pos);
+        const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
+        const int32_t iL = _mm_cvtsi128_si32(i), iR = _mm_extract_epi32(i, 1);
+        const int32_t jL = iL >= length - 1 ? 0 : iL + 1, jR = iR >= length - 1 ? 0 : iR + 1;
+        const __m128 a = pair(lineL + iL, lineR + iR), b = pair(lineL + jL, lineR + jR);
+        const __m128 d = flushDenormals(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), a), _mm_mul_ps(f, b)));
+        const __m128 x = pair(inL + k, inR + k);
+        const __m128 crossed = _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 2, 0, 1));
+        const __m128 written =
+            flushDenormals(_mm_add_ps(_mm_add_ps(x, _mm_mul_ps(d, feed)), _mm_mul_ps(crossed, cross)));
+        _mm_store_ss(lineL + w, written);
+        _mm_store_ss(lineR + w, _mm_movehdup_ps(written));
+        const __m128 y = _mm_sub_ps(x, _mm_mul_ps(d, volume));
+        const __m128 out = _mm_add_ps(pair(outL + k, outR + k), y);
+        _mm_store_ss(outL + k, out);
+        _mm_store_ss(outR + k, _mm_movehdup_ps(out));
+        if (++w >= length) w = 0;
+        if ((_mm_movemask_ps(_mm_cmpneq_ps(x, zero)) & 3) != 0) silent = 0;
+        if ((_mm_movemask_ps(_mm_cmpeq_ps(y, zero)) & 3) == 3) ++silent;
+    }
+    writeIndex = w;
+    return silent;
 }
 
 }  // namespace
@@ -324,10 +411,14 @@ void StereoChorus::runActive(const float* inL, const float* inR, float* outL, fl
                     if (w >= length) w = 0;
                     continue;
                 }
+                const int32_t count = std::min(chunk - k, 8);
+                silent = pairedFrames(lineL, lineR, length, w, posL + k, posR + k, inL + n, inR + n, outL + n,
+                                      outR + n, count, gains, silent);
+                k += count;
+                continue;
             }
-            // Frame by frame: the plain way, and where frames read what the ones just
-            // before them wrote.
-            for (const int32_t end = wide ? std::min(chunk, k + 8) : chunk; k < end; ++k) {
+            // The plain way, frame by frame.
+            for (; k < chunk; ++k) {
                 const int32_t m = done + k;
                 const float xL = inL[m], xR = inR[m];
                 if (xL != 0.0f || xR != 0.0f) silent = 0;

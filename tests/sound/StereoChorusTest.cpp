@@ -87,8 +87,9 @@ TEST(StereoChorus, FullDepthAndBadValuesStayInsideTheLines) {
 // Bursts of noise with gaps long enough for the output to fall silent and the chorus to
 // bypass, lone frames of sound in the gaps, a stretch at almost no volume, lines swept
 // over their whole length and short lines whose frames read what the ones just before
-// them wrote: any split of the frames into calls, frames side by side or one by one,
-// gives the same outputs as the plain way frame by frame.
+// them wrote (at 22050 Hz also across the end of the line): any split of the frames into
+// calls, frames side by side or one by one, gives the same outputs as the plain way frame
+// by frame.
 TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplitOrRunSideBySide) {
     constexpr int32_t kFrames = 90000;
     struct Change {
@@ -127,7 +128,7 @@ TEST(StereoChorus, OutputDoesNotDependOnHowTheFramesAreSplitOrRunSideBySide) {
         return out;
     };
     const std::vector<int32_t> splits[] = {{kFrames}, {64}, {333, 1, 4096, 127}, {129, 2, 700}, {4001, 3}};
-    for (double rate : {44100.0, 96000.0}) {
+    for (double rate : {22050.0, 44100.0, 96000.0}) {
         int32_t idleCalls = 0;
         const std::vector<float> reference = render(rate, {1}, false, &idleCalls);
         ASSERT_GT(idleCalls, 10000) << "the chorus never bypassed at " << rate;
