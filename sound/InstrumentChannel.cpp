@@ -366,12 +366,14 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
         SynthVoice::Stretch* summed[kVoiceCount];
         VoiceFilter* filtered[kVoiceCount];
         float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
-        bool direct[kVoiceCount], done[kVoiceCount] = {};
+        bool playing[kVoiceCount], direct[kVoiceCount], done[kVoiceCount] = {};
         for (int j = 0; j < count; ++j) {
             const int v = active[j];
             // A voice without synthesizer sound never steps its envelope.
             if (synthOn[v]) voices[v].beginStretch(stretch[j], frames);
-            direct[j] = synthOn[v] && !sampleOn[v] && !samplePlaying(v);
+            // A sample that is not on is only looked at, so it stays as it is over the stretch.
+            playing[j] = !sampleOn[v] && samplePlaying(v);
+            direct[j] = synthOn[v] && !sampleOn[v] && !playing[j];
             summed[j] = &stretch[j];
             // Only a voice that may end in the stretch needs its filter run again.
             if (silentRun[v] + frames >= kQuietFrames) filterBefore[j] = filters[v];
@@ -390,7 +392,8 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
                 ++rest;
             }
         OscillatorLanes::sum(laneWidth, summed, in, rest, frames);
-        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], voiceIn[j], frames);
+        for (int j = 0; j < count; ++j)
+            endFrom[j] = finishVoice(active[j], stretch[j], playing[j], voiceIn[j], frames);
         FilterLanes::process(laneWidth, filtered, in, sweep, out, rest, frames);
         mixVoices(frames);
     }
@@ -399,12 +402,13 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     chorus.addTo(busL, busR, outL, outR, frames);
 }
 
-int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames) {
+int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, bool playing, float* in,
+                                       int32_t frames) {
     // A voice without synthesizer sound never steps its envelope, so only its sample
     // keeps it sounding.
     int32_t endFrom = synthOn[v] ? voices[v].endStretch(stretch, in, frames) : 0;
     if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
-    else if (samplePlaying(v)) endFrom = frames;
+    else if (playing) endFrom = frames;
     return endFrom;
 }
 

@@ -142,8 +142,8 @@ private:
     void renderStretch(float* outL, float* outR, int32_t frames);
     // Voice v's envelope over its oscillator sum in `in`, then its sample into it;
     // answers the first frame after which neither its synthesizer nor its sample
-    // sounds (frames while one does).
-    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames);
+    // sounds (frames while one does). `playing`: a sample that is not on still plays.
+    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, bool playing, float* in, int32_t frames);
     // Every active voice's cutoff sweep into its row of cutoffs.
     void renderSweeps(int count, int32_t frames);
     // Every active voice's filtered stretch into the bus; ended voices leave `active`.
