@@ -452,15 +452,21 @@ void InstrumentChannel::mixVoices(int32_t frames) {
     }
     const float* waiting[kVoiceCount];
     float left[kVoiceCount], right[kVoiceCount];
+    int waitingCount = 0;
     for (int j = 0, i = 0; j < count; ++j) {
         const int v = active[i];
-        waiting[j] = voiceOut[j];
-        left[j] = voices[v].pan;
-        right[j] = 1.0f - voices[v].pan;
-        if (leaveOutEnded(v, j, frames) < frames) removeActive(i);
+        bool adds = true;
+        const int32_t end = leaveOutEnded(v, j, frames, adds);
+        if (adds) {
+            waiting[waitingCount] = voiceOut[j];
+            left[waitingCount] = voices[v].pan;
+            right[waitingCount] = 1.0f - voices[v].pan;
+            ++waitingCount;
+        }
+        if (end < frames) removeActive(i);
         else ++i;
     }
-    addPanned(laneWidth, waiting, left, right, count, busL, busR, frames);
+    addPanned(laneWidth, waiting, left, right, waitingCount, busL, busR, frames);
 }
 
 // The frames mixVoice leaves out of the bus become -0 in the voice's row: times a
@@ -468,8 +474,9 @@ void InstrumentChannel::mixVoices(int32_t frames) {
 // and is flushed to zero is never a denormal). Before its first loud frame a voice's
 // quiet run goes on from the stretch before; from the frame where it reaches the
 // quiet frames the voice is left out, and it ends at the first of those from
-// endFrom on. After a loud frame the run cannot reach them within a stretch.
-int32_t InstrumentChannel::leaveOutEnded(int v, int j, int32_t frames) {
+// endFrom on. After a loud frame the run cannot reach them within a stretch. A voice
+// left out over the whole stretch is not added at all.
+int32_t InstrumentChannel::leaveOutEnded(int v, int j, int32_t frames, bool& adds) {
     float* y = voiceOut[j];
     const int32_t quiet = silentRun[v];
     if (quiet + frames < kQuietFrames) {
@@ -479,15 +486,16 @@ int32_t InstrumentChannel::leaveOutEnded(int v, int j, int32_t frames) {
     const int32_t loud = firstLoud(y, frames);
     const int32_t from = std::max(0, kQuietFrames - 1 - quiet);
     const int32_t end = std::max(from, endFrom[j]);
+    adds = from > 0 || (loud < frames && end >= loud);
     if (end < loud) {
-        std::fill(y + from, y + frames, -0.0f);
+        if (adds) std::fill(y + from, y + frames, -0.0f);
         float rerun[kStretch];
         filters[v] = filterBefore[j];
         filters[v].process(voiceIn[j], cutoffs[j], rerun, end + 1);
         silentRun[v] = quiet + end + 1;
         return end;
     }
-    if (from < loud) std::fill(y + from, y + loud, -0.0f);
+    if (adds && from < loud) std::fill(y + from, y + loud, -0.0f);
     silentRun[v] = loud == frames ? quiet + frames : quietRunAfter(y, quiet, frames);
     return frames;
 }

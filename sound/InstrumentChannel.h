@@ -153,8 +153,8 @@ private:
     int32_t mixVoice(int v, int j, int32_t frames);
     // mixVoice's choice of frames in lanes: the j-th voice's frames that stay out of
     // the bus set to -0 in its row, its quiet run and filter brought to where
-    // mixVoice leaves them; answers the same frame.
-    int32_t leaveOutEnded(int v, int j, int32_t frames);
+    // mixVoice leaves them; answers the same frame. adds: some frame goes to the bus.
+    int32_t leaveOutEnded(int v, int j, int32_t frames, bool& adds);
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
