@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sound/DenormalScope.h"
+#include "sound/FilterLaneGroup.h"
 #include "sound/FilterLanes.h"
 #include "sound/OscillatorLanes.h"
 #include "sound/SampleRate.h"
@@ -41,6 +42,25 @@ int32_t quietRunAfter(const float* y, int32_t quiet, int32_t frames) {
     int32_t loud = frames;
     while (loud > 0 && std::fabs(y[loud - 1]) < kQuietLevel) --loud;
     return loud == 0 ? quiet + frames : frames - loud;
+}
+
+// The first loud frame of y (frames if none is), eight frames a test while they are
+// all quiet.
+int32_t firstLoud(const float* y, int32_t frames) {
+    using Floats = filterLanes::Lanes<4>::Floats;
+    using Ints = filterLanes::Lanes<4>::Ints;
+    int32_t n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        Floats low, high;
+        std::memcpy(&low, y + n, sizeof low);
+        std::memcpy(&high, y + n + 4, sizeof high);
+        Ints quietLow, quietHigh;
+        filterLanes::magnitudeBelow<4>(low, kQuietLevel, quietLow);
+        filterLanes::magnitudeBelow<4>(high, kQuietLevel, quietHigh);
+        if (filterLanes::anyLane<4>(~(quietLow & quietHigh))) break;
+    }
+    while (n < frames && std::fabs(y[n]) < kQuietLevel) ++n;
+    return n;
 }
 
 // Voices' stretches added to the bus with their pans, frame by frame in the order
@@ -346,14 +366,17 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
         SynthVoice::Stretch* summed[kVoiceCount];
         VoiceFilter* filtered[kVoiceCount];
         float *in[kVoiceCount], *sweep[kVoiceCount], *out[kVoiceCount];
-        bool direct[kVoiceCount], done[kVoiceCount] = {};
+        bool playing[kVoiceCount], direct[kVoiceCount], done[kVoiceCount] = {};
         for (int j = 0; j < count; ++j) {
             const int v = active[j];
             // A voice without synthesizer sound never steps its envelope.
             if (synthOn[v]) voices[v].beginStretch(stretch[j], frames);
-            direct[j] = synthOn[v] && !sampleOn[v] && !samplePlaying(v);
+            // A sample that is not on is only looked at, so it stays as it is over the stretch.
+            playing[j] = !sampleOn[v] && samplePlaying(v);
+            direct[j] = synthOn[v] && !sampleOn[v] && !playing[j];
             summed[j] = &stretch[j];
-            filterBefore[j] = filters[v];
+            // Only a voice that may end in the stretch needs its filter run again.
+            if (silentRun[v] + frames >= kQuietFrames) filterBefore[j] = filters[v];
             filtered[j] = &filters[v];
             in[j] = voiceIn[j], sweep[j] = cutoffs[j], out[j] = voiceOut[j];
         }
@@ -369,7 +392,8 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
                 ++rest;
             }
         OscillatorLanes::sum(laneWidth, summed, in, rest, frames);
-        for (int j = 0; j < count; ++j) endFrom[j] = finishVoice(active[j], stretch[j], voiceIn[j], frames);
+        for (int j = 0; j < count; ++j)
+            endFrom[j] = finishVoice(active[j], stretch[j], playing[j], voiceIn[j], frames);
         FilterLanes::process(laneWidth, filtered, in, sweep, out, rest, frames);
         mixVoices(frames);
     }
@@ -378,12 +402,13 @@ void InstrumentChannel::renderStretch(float* outL, float* outR, int32_t frames) 
     chorus.addTo(busL, busR, outL, outR, frames);
 }
 
-int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames) {
+int32_t InstrumentChannel::finishVoice(int v, const SynthVoice::Stretch& stretch, bool playing, float* in,
+                                       int32_t frames) {
     // A voice without synthesizer sound never steps its envelope, so only its sample
     // keeps it sounding.
     int32_t endFrom = synthOn[v] ? voices[v].endStretch(stretch, in, frames) : 0;
     if (sampleOn[v]) endFrom = std::max(endFrom, sampleSets[v].addTo(in, frames));
-    else if (samplePlaying(v)) endFrom = frames;
+    else if (playing) endFrom = frames;
     return endFrom;
 }
 
@@ -414,34 +439,65 @@ void InstrumentChannel::renderSweeps(int count, int32_t frames) {
     FilterSweep::renderSideBySide(moving, rows, movingCount, frames);
 }
 
-// With lanes, the voices that cannot end in this stretch wait to be added together; a
-// voice that may end goes alone, after those before it. Each frame of the bus gets the
-// voices in the order of `active` either way.
+// With lanes, every voice's stretch waits to be added with the others, a voice that
+// may end with the frames it leaves out set to -0; voice by voice, each goes alone.
+// Each frame of the bus gets the voices in the order of `active` either way.
 void InstrumentChannel::mixVoices(int32_t frames) {
     const int count = activeCount;
+    if (laneWidth == 1) {
+        for (int j = 0, i = 0; j < count; ++j)
+            if (mixVoice(active[i], j, frames) < frames) removeActive(i);
+            else ++i;
+        return;
+    }
     const float* waiting[kVoiceCount];
     float left[kVoiceCount], right[kVoiceCount];
     int waitingCount = 0;
-    const auto addWaiting = [&] {
-        addPanned(laneWidth, waiting, left, right, waitingCount, busL, busR, frames);
-        waitingCount = 0;
-    };
     for (int j = 0, i = 0; j < count; ++j) {
         const int v = active[i];
-        if (laneWidth > 1 && silentRun[v] + frames < kQuietFrames) {
+        bool adds = true;
+        const int32_t end = leaveOutEnded(v, j, frames, adds);
+        if (adds) {
             waiting[waitingCount] = voiceOut[j];
             left[waitingCount] = voices[v].pan;
             right[waitingCount] = 1.0f - voices[v].pan;
             ++waitingCount;
-            silentRun[v] = quietRunAfter(voiceOut[j], silentRun[v], frames);
-            ++i;
-            continue;
         }
-        addWaiting();
-        if (mixVoice(v, j, frames) < frames) removeActive(i);
+        if (end < frames) removeActive(i);
         else ++i;
     }
-    addWaiting();
+    addPanned(laneWidth, waiting, left, right, waitingCount, busL, busR, frames);
+}
+
+// The frames mixVoice leaves out of the bus become -0 in the voice's row: times a
+// pan in 0..1 they add -0, which leaves every sum as it is (a bus that starts at +0
+// and is flushed to zero is never a denormal). Before its first loud frame a voice's
+// quiet run goes on from the stretch before; from the frame where it reaches the
+// quiet frames the voice is left out, and it ends at the first of those from
+// endFrom on. After a loud frame the run cannot reach them within a stretch. A voice
+// left out over the whole stretch is not added at all.
+int32_t InstrumentChannel::leaveOutEnded(int v, int j, int32_t frames, bool& adds) {
+    float* y = voiceOut[j];
+    const int32_t quiet = silentRun[v];
+    if (quiet + frames < kQuietFrames) {
+        silentRun[v] = quietRunAfter(y, quiet, frames);
+        return frames;
+    }
+    const int32_t loud = firstLoud(y, frames);
+    const int32_t from = std::max(0, kQuietFrames - 1 - quiet);
+    const int32_t end = std::max(from, endFrom[j]);
+    adds = from > 0 || (loud < frames && end >= loud);
+    if (end < loud) {
+        if (adds) std::fill(y + from, y + frames, -0.0f);
+        float rerun[kStretch];
+        filters[v] = filterBefore[j];
+        filters[v].process(voiceIn[j], cutoffs[j], rerun, end + 1);
+        silentRun[v] = quiet + end + 1;
+        return end;
+    }
+    if (adds && from < loud) std::fill(y + from, y + loud, -0.0f);
+    silentRun[v] = loud == frames ? quiet + frames : quietRunAfter(y, quiet, frames);
+    return frames;
 }
 
 // A voice ends at the first frame after 2000 quiet ones at which neither its

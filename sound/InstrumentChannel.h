@@ -142,8 +142,8 @@ private:
     void renderStretch(float* outL, float* outR, int32_t frames);
     // Voice v's envelope over its oscillator sum in `in`, then its sample into it;
     // answers the first frame after which neither its synthesizer nor its sample
-    // sounds (frames while one does).
-    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, float* in, int32_t frames);
+    // sounds (frames while one does). `playing`: a sample that is not on still plays.
+    int32_t finishVoice(int v, const SynthVoice::Stretch& stretch, bool playing, float* in, int32_t frames);
     // Every active voice's cutoff sweep into its row of cutoffs.
     void renderSweeps(int count, int32_t frames);
     // Every active voice's filtered stretch into the bus; ended voices leave `active`.
@@ -151,6 +151,10 @@ private:
     // Voice v's filtered stretch, prepared as the j-th, into the bus; answers the
     // frame at which the voice ended (frames while it goes on).
     int32_t mixVoice(int v, int j, int32_t frames);
+    // mixVoice's choice of frames in lanes: the j-th voice's frames that stay out of
+    // the bus set to -0 in its row, its quiet run and filter brought to where
+    // mixVoice leaves them; answers the same frame. adds: some frame goes to the bus.
+    int32_t leaveOutEnded(int v, int j, int32_t frames, bool& adds);
     void removeActive(int index);
     // Swaps path and data into the slot and hands the data to every voice's set.
     void installSlot(int slot, std::string& path, std::unique_ptr<const SampleData>& data);
@@ -178,7 +182,7 @@ private:
     float busL[kStretch] = {}, busR[kStretch] = {};
     // Each active voice's stretch, in the order of `active`: its synthesizer and
     // sample, the cutoff sweep, the filtered sound, the frame from which it may end,
-    // and its filter as the stretch found it.
+    // and, for one that may end in it, its filter as the stretch found it.
     float voiceIn[kVoiceCount][kStretch] = {}, cutoffs[kVoiceCount][kStretch] = {};
     float voiceOut[kVoiceCount][kStretch] = {};
     int32_t endFrom[kVoiceCount] = {};
