@@ -578,6 +578,58 @@ int32_t mixOut(const float* inL, const float* inR, float* outL, float* outR, int
     return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
 }
 
+// mixOut<1> eight frames at a time, without the copy of the input: each frame's two
+// outputs are worked out from its inputs before either is stored. The last frame with
+// input is looked for from the end, where it usually is.
+[[gnu::target("avx2")]] int32_t mixOutAvx2(const float* inL, const float* inR, float* outL, float* outR,
+                                           int32_t frames, const float* earlyPart, const float* a, const float* b,
+                                           float dry, float wet1, float wet2, int32_t quiet) {
+    const __m256 zero = _mm256_setzero_ps();
+    int32_t lastHeard = -1, n = frames;
+    for (; n >= 8 && lastHeard < 0; n -= 8) {
+        const __m256 heard = _mm256_or_ps(_mm256_cmp_ps(_mm256_loadu_ps(inL + n - 8), zero, _CMP_NEQ_UQ),
+                                          _mm256_cmp_ps(_mm256_loadu_ps(inR + n - 8), zero, _CMP_NEQ_UQ));
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_ps(heard));
+        if (mask != 0) lastHeard = n - 8 + (31 - std::countl_zero(mask));
+    }
+    for (; n > 0 && lastHeard < 0; --n)
+        if (inL[n - 1] != 0.0f || inR[n - 1] != 0.0f) lastHeard = n - 1;
+    const __m256 d = _mm256_set1_ps(dry), w1 = _mm256_set1_ps(wet1), w2 = _mm256_set1_ps(wet2);
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const __m256 e = _mm256_loadu_ps(earlyPart + i), x = _mm256_loadu_ps(a + i), y = _mm256_loadu_ps(b + i);
+        const __m256 left = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(e, _mm256_mul_ps(_mm256_loadu_ps(inL + i), d)), _mm256_mul_ps(x, w1)),
+            _mm256_mul_ps(y, w2));
+        const __m256 right = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(e, _mm256_mul_ps(_mm256_loadu_ps(inR + i), d)), _mm256_mul_ps(y, w1)),
+            _mm256_mul_ps(x, w2));
+        _mm256_storeu_ps(outL + i, left);
+        _mm256_storeu_ps(outR + i, right);
+    }
+    for (; i < frames; ++i) {
+        const float left = earlyPart[i] + inL[i] * dry + a[i] * wet1 + b[i] * wet2;
+        const float right = earlyPart[i] + inR[i] * dry + b[i] * wet1 + a[i] * wet2;
+        outL[i] = left, outR[i] = right;
+    }
+    // Quiet frames counted as lanes of -1, summed at the end.
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), silence = _mm256_set1_ps(kSilence);
+    __m256i count = _mm256_setzero_si256();
+    int32_t k = std::max(lastHeard, 0);
+    for (; k + 8 <= frames; k += 8) {
+        const __m256 l = _mm256_and_ps(_mm256_loadu_ps(outL + k), magnitude);
+        const __m256 r = _mm256_and_ps(_mm256_loadu_ps(outR + k), magnitude);
+        const __m256 both = _mm256_and_ps(_mm256_cmp_ps(l, silence, _CMP_LT_OQ), _mm256_cmp_ps(r, silence, _CMP_LT_OQ));
+        count = _mm256_sub_epi32(count, _mm256_castps_si256(both));
+    }
+    alignas(32) int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), count);
+    int32_t quietFrames = 0;
+    for (int32_t lane : lanes) quietFrames += lane;
+    for (; k < frames; ++k) quietFrames += std::fabs(outL[k]) < kSilence && std::fabs(outR[k]) < kSilence;
+    return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
+}
+
 }  // namespace
 
 // Up to kBlock frames in which the reverb does not fall idle.
@@ -599,7 +651,10 @@ void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* ou
     }
     runAllpasses(allpassL, a, frames);
     runAllpasses(allpassR, b, frames);
-    silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+    if (wide && stride == 1)
+        silentRun = mixOutAvx2(inL, inR, outL, outR, frames, earlyPart, a, b, dry, wet1, wet2, silentRun);
+    else
+        silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
                                         xR, silentRun)
                             : mixOut<0>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
                                         xR, silentRun);

@@ -132,6 +132,8 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     const Case cases[] = {
         {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
         {44100.0, 0.3f, {333, 1, 4096, 127}, true},
+        // Blocks too short for eight frames at a time: a whisper found frame by frame.
+        {44100.0, 0.3f, {5}, true},
         {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
         // The smallest room at the lowest rate: the shortest early tap is shorter than
         // the frames the reverb takes at a time, and as long as some host blocks.
