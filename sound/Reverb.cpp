@@ -319,6 +319,46 @@ inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
 }
 
+// A side's combs as eight lanes of a register: their read positions into `lines`, their
+// frames up to the wraps min'd into `run`, and in `near` a bit for each comb less than
+// eight frames from its wrap (left combs low, right ones high).
+template <class Bank>
+[[gnu::target("avx2")]] int32_t combLinesAvx2(const Bank& left, const Bank& right, int32_t run, float** lines,
+                                              uint32_t& near) {
+    __m256i shortest = _mm256_set1_epi32(run);
+    near = 0;
+    for (int s = 0; s < 2; ++s) {
+        const Bank& bank = s == 0 ? left : right;
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.index));
+        const __m256i size = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.size));
+        const __m256i reach = _mm256_max_epi32(_mm256_set1_epi32(1), _mm256_sub_epi32(size, at));
+        shortest = _mm256_min_epi32(shortest, reach);
+        const __m256i close = _mm256_cmpgt_epi32(_mm256_set1_epi32(8), reach);
+        near |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(close))) << (8 * s);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i quad = half == 0 ? _mm256_castsi256_si128(at) : _mm256_extracti128_si256(at, 1);
+            const __m256i bytes = _mm256_slli_epi64(_mm256_cvtepi32_epi64(quad), 2);
+            const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.buffer + 4 * half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines + 8 * s + 4 * half), _mm256_add_epi64(base, bytes));
+        }
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+
+// Every comb `frames` on, back to the line's start where it reaches the end.
+template <class Bank>
+[[gnu::target("avx2")]] void advanceCombsAvx2(Bank& left, Bank& right, int32_t frames) {
+    for (Bank* bank : {&left, &right}) {
+        __m256i* index = reinterpret_cast<__m256i*>(bank->index);
+        const __m256i next = _mm256_add_epi32(_mm256_loadu_si256(index), _mm256_set1_epi32(frames));
+        const __m256i size = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank->size));
+        _mm256_storeu_si256(index, _mm256_and_si256(_mm256_cmpgt_epi32(size, next), next));
+    }
+}
+
 // The early reflections' low-pass, when it runs alongside the combs.
 struct Lowpass {
     const float* in;
@@ -415,23 +455,25 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
     for (int32_t done = 0; done < frames;) {
         int32_t run = frames - done;
         float* lines[2 * kCombs];  // left combs, then right
-        for (int k = 0; k < kCombs; ++k) {
-            run = std::min({run, stretch(combL.size[k], combL.index[k]),
-                            stretch(combR.size[k], combR.index[k])});
-            lines[k] = combL.buffer[k] + combL.index[k];
-            lines[kCombs + k] = combR.buffer[k] + combR.index[k];
-        }
+        uint32_t near = 0;         // with `wide`: the combs less than eight frames from a wrap
+        if (wide)
+            run = combLinesAvx2(combL, combR, run, lines, near);
+        else
+            for (int k = 0; k < kCombs; ++k) {
+                run = std::min({run, stretch(combL.size[k], combL.index[k]),
+                                stretch(combR.size[k], combR.index[k])});
+                lines[k] = combL.buffer[k] + combL.index[k];
+                lines[kCombs + k] = combR.buffer[k] + combR.index[k];
+            }
         float lanes[2 * kCombs];
         if (wide && run < 8 && frames - done >= 8) {
             // Eight frames across wraps: a comb that wraps among them goes through a copy.
             float across[2 * kCombs][8];
             int32_t slot[2 * kCombs][8];
-            bool copied[2 * kCombs];
-            for (int c = 0; c < 2 * kCombs; ++c) {
+            for (uint32_t m = near; m != 0; m &= m - 1) {
+                const int c = std::countr_zero(m);
                 CombBank& bank = c < kCombs ? combL : combR;
                 const int k = c % kCombs;
-                copied[c] = stretch(bank.size[k], bank.index[k]) < 8;
-                if (!copied[c]) continue;
                 for (int32_t f = 0, at = bank.index[k]; f < 8; ++f, at = at + 1 >= bank.size[k] ? 0 : at + 1) {
                     slot[c][f] = at;
                     across[c][f] = bank.buffer[k][at];
@@ -442,13 +484,12 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             lowpass.in = mono + done, lowpass.out = lowpassed + done;
             eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback, low);
             std::memcpy(store, lanes, sizeof lanes);
-            for (int c = 0; c < 2 * kCombs; ++c) {
+            // The copied combs' positions are set again after the others move on.
+            advanceCombsAvx2(combL, combR, 8);
+            for (uint32_t m = near; m != 0; m &= m - 1) {
+                const int c = std::countr_zero(m);
                 CombBank& bank = c < kCombs ? combL : combR;
                 const int k = c % kCombs;
-                if (!copied[c]) {
-                    if ((bank.index[k] += 8) >= bank.size[k]) bank.index[k] = 0;
-                    continue;
-                }
                 for (int f = 0; f < 8; ++f) bank.buffer[k][slot[c][f]] = across[c][f];
                 bank.index[k] = slot[c][7] + 1 >= bank.size[k] ? 0 : slot[c][7] + 1;
             }
@@ -487,9 +528,12 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             sumL[done + i] = a;
             sumR[done + i] = b;
         }
-        for (CombBank* bank : {&combL, &combR})
-            for (int k = 0; k < kCombs; ++k)
-                if ((bank->index[k] += run) >= bank->size[k]) bank->index[k] = 0;
+        if (wide)
+            advanceCombsAvx2(combL, combR, run);
+        else
+            for (CombBank* bank : {&combL, &combR})
+                for (int k = 0; k < kCombs; ++k)
+                    if ((bank->index[k] += run) >= bank->size[k]) bank->index[k] = 0;
         done += run;
     }
     std::memcpy(combL.store, &store[0], sizeof combL.store);
