@@ -246,6 +246,21 @@ template <int W>
     sumTaps<8>(tap, gain, mix, frames, reflected);
 }
 
+// A run's frames next to each other, its line written later: the mono input, what the
+// reflections feed back into the line, the combs' input and the early part of the output.
+// reflected[n + 1] is frame n's early output.
+[[gnu::target("avx2")]] void earlyFramesAvx2(const float* __restrict inL, const float* __restrict inR, int32_t run,
+                                             const float* __restrict reflected, float feedback, float share,
+                                             float gain, float* __restrict mono, float* __restrict echo,
+                                             float* __restrict combIn, float* __restrict earlyPart) {
+    for (int32_t n = 0; n < run; ++n) mono[n] = inL[n] + inR[n];
+    for (int32_t n = 0; n < run; ++n) echo[n] = feedback * reflected[n];
+    for (int32_t n = 0; n < run; ++n) {
+        combIn[n] = (mono[n] * share + reflected[n + 1]) * gain;
+        earlyPart[n] = 0.2f * reflected[n + 1];
+    }
+}
+
 }  // namespace
 
 // In runs shorter than the shortest tap (at least two frames long), no frame reads what
@@ -273,26 +288,32 @@ void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_
         else sumTaps<4>(tap, tapGain, earlyMix, run, reflected + 1);
         reflected[0] = out;
         float* m = mono + done;
-        if (echo != nullptr) {
-            // A step of 1 known to the compiler lets the frames go side by side.
-            if (stride == 1)
-                for (int32_t n = 0; n < run; ++n) m[n] = inL[n] + inR[n];
-            else
-                for (int32_t n = 0; n < run; ++n) m[n] = inL[n * stride] + inR[n * stride];
-            inL += run * stride, inR += run * stride;
-            for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+        if (wide && echo != nullptr && stride == 1) {
+            earlyFramesAvx2(inL, inR, run, reflected, earlyFeedback, earlyDry, inputGain, m, echo + done,
+                            combIn + done, earlyPart + done);
+            inL += run, inR += run;
         } else {
-            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
-                m[n] = *inL + *inR;
-                state = (m[n] + lowpassCoef * state) * lowpassGain;
-                lowpassed[n] = state;
+            if (echo != nullptr) {
+                // A step of 1 known to the compiler lets the frames go side by side.
+                if (stride == 1)
+                    for (int32_t n = 0; n < run; ++n) m[n] = inL[n] + inR[n];
+                else
+                    for (int32_t n = 0; n < run; ++n) m[n] = inL[n * stride] + inR[n * stride];
+                inL += run * stride, inR += run * stride;
+                for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+            } else {
+                for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
+                    m[n] = *inL + *inR;
+                    state = (m[n] + lowpassCoef * state) * lowpassGain;
+                    lowpassed[n] = state;
+                }
+                float* line = early + first;
+                for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
             }
-            float* line = early + first;
-            for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
-        }
-        for (int32_t n = 0; n < run; ++n) {
-            combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
-            earlyPart[done + n] = 0.2f * reflected[n + 1];
+            for (int32_t n = 0; n < run; ++n) {
+                combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
+                earlyPart[done + n] = 0.2f * reflected[n + 1];
+            }
         }
         out = reflected[run];
         write = first + run - 1;
