@@ -246,6 +246,21 @@ template <int W>
     sumTaps<8>(tap, gain, mix, frames, reflected);
 }
 
+// A run's frames next to each other, its line written later: the mono input, what the
+// reflections feed back into the line, the combs' input and the early part of the output.
+// reflected[n + 1] is frame n's early output.
+[[gnu::target("avx2")]] void earlyFramesAvx2(const float* __restrict inL, const float* __restrict inR, int32_t run,
+                                             const float* __restrict reflected, float feedback, float share,
+                                             float gain, float* __restrict mono, float* __restrict echo,
+                                             float* __restrict combIn, float* __restrict earlyPart) {
+    for (int32_t n = 0; n < run; ++n) mono[n] = inL[n] + inR[n];
+    for (int32_t n = 0; n < run; ++n) echo[n] = feedback * reflected[n];
+    for (int32_t n = 0; n < run; ++n) {
+        combIn[n] = (mono[n] * share + reflected[n + 1]) * gain;
+        earlyPart[n] = 0.2f * reflected[n + 1];
+    }
+}
+
 }  // namespace
 
 // In runs shorter than the shortest tap (at least two frames long), no frame reads what
@@ -273,26 +288,32 @@ void Reverb::runEarly(const float* inL, const float* inR, int32_t frames, int32_
         else sumTaps<4>(tap, tapGain, earlyMix, run, reflected + 1);
         reflected[0] = out;
         float* m = mono + done;
-        if (echo != nullptr) {
-            // A step of 1 known to the compiler lets the frames go side by side.
-            if (stride == 1)
-                for (int32_t n = 0; n < run; ++n) m[n] = inL[n] + inR[n];
-            else
-                for (int32_t n = 0; n < run; ++n) m[n] = inL[n * stride] + inR[n * stride];
-            inL += run * stride, inR += run * stride;
-            for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+        if (wide && echo != nullptr && stride == 1) {
+            earlyFramesAvx2(inL, inR, run, reflected, earlyFeedback, earlyDry, inputGain, m, echo + done,
+                            combIn + done, earlyPart + done);
+            inL += run, inR += run;
         } else {
-            for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
-                m[n] = *inL + *inR;
-                state = (m[n] + lowpassCoef * state) * lowpassGain;
-                lowpassed[n] = state;
+            if (echo != nullptr) {
+                // A step of 1 known to the compiler lets the frames go side by side.
+                if (stride == 1)
+                    for (int32_t n = 0; n < run; ++n) m[n] = inL[n] + inR[n];
+                else
+                    for (int32_t n = 0; n < run; ++n) m[n] = inL[n * stride] + inR[n * stride];
+                inL += run * stride, inR += run * stride;
+                for (int32_t n = 0; n < run; ++n) echo[done + n] = earlyFeedback * reflected[n];
+            } else {
+                for (int32_t n = 0; n < run; ++n, inL += stride, inR += stride) {
+                    m[n] = *inL + *inR;
+                    state = (m[n] + lowpassCoef * state) * lowpassGain;
+                    lowpassed[n] = state;
+                }
+                float* line = early + first;
+                for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
             }
-            float* line = early + first;
-            for (int32_t n = 0; n < run; ++n) line[n] = lowpassed[n] + earlyFeedback * reflected[n];
-        }
-        for (int32_t n = 0; n < run; ++n) {
-            combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
-            earlyPart[done + n] = 0.2f * reflected[n + 1];
+            for (int32_t n = 0; n < run; ++n) {
+                combIn[done + n] = (m[n] * earlyDry + reflected[n + 1]) * inputGain;
+                earlyPart[done + n] = 0.2f * reflected[n + 1];
+            }
         }
         out = reflected[run];
         write = first + run - 1;
@@ -317,6 +338,46 @@ inline int32_t stretch(int32_t size, int32_t index) {
 // Built in registers: lane by lane through memory would stall on every load.
 inline Lanes gather(float* const* lines, int32_t i) {
     return Lanes{lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
+}
+
+// A side's combs as eight lanes of a register: their read positions into `lines`, their
+// frames up to the wraps min'd into `run`, and in `near` a bit for each comb less than
+// eight frames from its wrap (left combs low, right ones high).
+template <class Bank>
+[[gnu::target("avx2")]] int32_t combLinesAvx2(const Bank& left, const Bank& right, int32_t run, float** lines,
+                                              uint32_t& near) {
+    __m256i shortest = _mm256_set1_epi32(run);
+    near = 0;
+    for (int s = 0; s < 2; ++s) {
+        const Bank& bank = s == 0 ? left : right;
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.index));
+        const __m256i size = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.size));
+        const __m256i reach = _mm256_max_epi32(_mm256_set1_epi32(1), _mm256_sub_epi32(size, at));
+        shortest = _mm256_min_epi32(shortest, reach);
+        const __m256i close = _mm256_cmpgt_epi32(_mm256_set1_epi32(8), reach);
+        near |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(close))) << (8 * s);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i quad = half == 0 ? _mm256_castsi256_si128(at) : _mm256_extracti128_si256(at, 1);
+            const __m256i bytes = _mm256_slli_epi64(_mm256_cvtepi32_epi64(quad), 2);
+            const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank.buffer + 4 * half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines + 8 * s + 4 * half), _mm256_add_epi64(base, bytes));
+        }
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+
+// Every comb `frames` on, back to the line's start where it reaches the end.
+template <class Bank>
+[[gnu::target("avx2")]] void advanceCombsAvx2(Bank& left, Bank& right, int32_t frames) {
+    for (Bank* bank : {&left, &right}) {
+        __m256i* index = reinterpret_cast<__m256i*>(bank->index);
+        const __m256i next = _mm256_add_epi32(_mm256_loadu_si256(index), _mm256_set1_epi32(frames));
+        const __m256i size = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bank->size));
+        _mm256_storeu_si256(index, _mm256_and_si256(_mm256_cmpgt_epi32(size, next), next));
+    }
 }
 
 // The early reflections' low-pass, when it runs alongside the combs.
@@ -415,23 +476,25 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
     for (int32_t done = 0; done < frames;) {
         int32_t run = frames - done;
         float* lines[2 * kCombs];  // left combs, then right
-        for (int k = 0; k < kCombs; ++k) {
-            run = std::min({run, stretch(combL.size[k], combL.index[k]),
-                            stretch(combR.size[k], combR.index[k])});
-            lines[k] = combL.buffer[k] + combL.index[k];
-            lines[kCombs + k] = combR.buffer[k] + combR.index[k];
-        }
+        uint32_t near = 0;         // with `wide`: the combs less than eight frames from a wrap
+        if (wide)
+            run = combLinesAvx2(combL, combR, run, lines, near);
+        else
+            for (int k = 0; k < kCombs; ++k) {
+                run = std::min({run, stretch(combL.size[k], combL.index[k]),
+                                stretch(combR.size[k], combR.index[k])});
+                lines[k] = combL.buffer[k] + combL.index[k];
+                lines[kCombs + k] = combR.buffer[k] + combR.index[k];
+            }
         float lanes[2 * kCombs];
         if (wide && run < 8 && frames - done >= 8) {
             // Eight frames across wraps: a comb that wraps among them goes through a copy.
             float across[2 * kCombs][8];
             int32_t slot[2 * kCombs][8];
-            bool copied[2 * kCombs];
-            for (int c = 0; c < 2 * kCombs; ++c) {
+            for (uint32_t m = near; m != 0; m &= m - 1) {
+                const int c = std::countr_zero(m);
                 CombBank& bank = c < kCombs ? combL : combR;
                 const int k = c % kCombs;
-                copied[c] = stretch(bank.size[k], bank.index[k]) < 8;
-                if (!copied[c]) continue;
                 for (int32_t f = 0, at = bank.index[k]; f < 8; ++f, at = at + 1 >= bank.size[k] ? 0 : at + 1) {
                     slot[c][f] = at;
                     across[c][f] = bank.buffer[k][at];
@@ -442,13 +505,12 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             lowpass.in = mono + done, lowpass.out = lowpassed + done;
             eightFrames(lines, input + done, sumL + done, sumR + done, 8, lanes, damp1, damp2, feedback, low);
             std::memcpy(store, lanes, sizeof lanes);
-            for (int c = 0; c < 2 * kCombs; ++c) {
+            // The copied combs' positions are set again after the others move on.
+            advanceCombsAvx2(combL, combR, 8);
+            for (uint32_t m = near; m != 0; m &= m - 1) {
+                const int c = std::countr_zero(m);
                 CombBank& bank = c < kCombs ? combL : combR;
                 const int k = c % kCombs;
-                if (!copied[c]) {
-                    if ((bank.index[k] += 8) >= bank.size[k]) bank.index[k] = 0;
-                    continue;
-                }
                 for (int f = 0; f < 8; ++f) bank.buffer[k][slot[c][f]] = across[c][f];
                 bank.index[k] = slot[c][7] + 1 >= bank.size[k] ? 0 : slot[c][7] + 1;
             }
@@ -487,9 +549,12 @@ void Reverb::runCombs(const float* input, float* sumL, float* sumR, int32_t fram
             sumL[done + i] = a;
             sumR[done + i] = b;
         }
-        for (CombBank* bank : {&combL, &combR})
-            for (int k = 0; k < kCombs; ++k)
-                if ((bank->index[k] += run) >= bank->size[k]) bank->index[k] = 0;
+        if (wide)
+            advanceCombsAvx2(combL, combR, run);
+        else
+            for (CombBank* bank : {&combL, &combR})
+                for (int k = 0; k < kCombs; ++k)
+                    if ((bank->index[k] += run) >= bank->size[k]) bank->index[k] = 0;
         done += run;
     }
     std::memcpy(combL.store, &store[0], sizeof combL.store);
@@ -578,6 +643,58 @@ int32_t mixOut(const float* inL, const float* inR, float* outL, float* outR, int
     return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
 }
 
+// mixOut<1> eight frames at a time, without the copy of the input: each frame's two
+// outputs are worked out from its inputs before either is stored. The last frame with
+// input is looked for from the end, where it usually is.
+[[gnu::target("avx2")]] int32_t mixOutAvx2(const float* inL, const float* inR, float* outL, float* outR,
+                                           int32_t frames, const float* earlyPart, const float* a, const float* b,
+                                           float dry, float wet1, float wet2, int32_t quiet) {
+    const __m256 zero = _mm256_setzero_ps();
+    int32_t lastHeard = -1, n = frames;
+    for (; n >= 8 && lastHeard < 0; n -= 8) {
+        const __m256 heard = _mm256_or_ps(_mm256_cmp_ps(_mm256_loadu_ps(inL + n - 8), zero, _CMP_NEQ_UQ),
+                                          _mm256_cmp_ps(_mm256_loadu_ps(inR + n - 8), zero, _CMP_NEQ_UQ));
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_ps(heard));
+        if (mask != 0) lastHeard = n - 8 + (31 - std::countl_zero(mask));
+    }
+    for (; n > 0 && lastHeard < 0; --n)
+        if (inL[n - 1] != 0.0f || inR[n - 1] != 0.0f) lastHeard = n - 1;
+    const __m256 d = _mm256_set1_ps(dry), w1 = _mm256_set1_ps(wet1), w2 = _mm256_set1_ps(wet2);
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const __m256 e = _mm256_loadu_ps(earlyPart + i), x = _mm256_loadu_ps(a + i), y = _mm256_loadu_ps(b + i);
+        const __m256 left = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(e, _mm256_mul_ps(_mm256_loadu_ps(inL + i), d)), _mm256_mul_ps(x, w1)),
+            _mm256_mul_ps(y, w2));
+        const __m256 right = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(e, _mm256_mul_ps(_mm256_loadu_ps(inR + i), d)), _mm256_mul_ps(y, w1)),
+            _mm256_mul_ps(x, w2));
+        _mm256_storeu_ps(outL + i, left);
+        _mm256_storeu_ps(outR + i, right);
+    }
+    for (; i < frames; ++i) {
+        const float left = earlyPart[i] + inL[i] * dry + a[i] * wet1 + b[i] * wet2;
+        const float right = earlyPart[i] + inR[i] * dry + b[i] * wet1 + a[i] * wet2;
+        outL[i] = left, outR[i] = right;
+    }
+    // Quiet frames counted as lanes of -1, summed at the end.
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), silence = _mm256_set1_ps(kSilence);
+    __m256i count = _mm256_setzero_si256();
+    int32_t k = std::max(lastHeard, 0);
+    for (; k + 8 <= frames; k += 8) {
+        const __m256 l = _mm256_and_ps(_mm256_loadu_ps(outL + k), magnitude);
+        const __m256 r = _mm256_and_ps(_mm256_loadu_ps(outR + k), magnitude);
+        const __m256 both = _mm256_and_ps(_mm256_cmp_ps(l, silence, _CMP_LT_OQ), _mm256_cmp_ps(r, silence, _CMP_LT_OQ));
+        count = _mm256_sub_epi32(count, _mm256_castps_si256(both));
+    }
+    alignas(32) int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), count);
+    int32_t quietFrames = 0;
+    for (int32_t lane : lanes) quietFrames += lane;
+    for (; k < frames; ++k) quietFrames += std::fabs(outL[k]) < kSilence && std::fabs(outR[k]) < kSilence;
+    return lastHeard >= 0 ? quietFrames : quiet + quietFrames;
+}
+
 }  // namespace
 
 // Up to kBlock frames in which the reverb does not fall idle.
@@ -599,7 +716,10 @@ void Reverb::runBlock(const float* inL, const float* inR, float* outL, float* ou
     }
     runAllpasses(allpassL, a, frames);
     runAllpasses(allpassR, b, frames);
-    silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
+    if (wide && stride == 1)
+        silentRun = mixOutAvx2(inL, inR, outL, outR, frames, earlyPart, a, b, dry, wet1, wet2, silentRun);
+    else
+        silentRun = stride == 1 ? mixOut<1>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
                                         xR, silentRun)
                             : mixOut<0>(inL, inR, outL, outR, stride, frames, earlyPart, a, b, dry, wet1, wet2, xL,
                                         xR, silentRun);

@@ -132,6 +132,8 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     const Case cases[] = {
         {44100.0, 0.3f, {kFrames}}, {44100.0, 0.3f, {64}},          {44100.0, 0.3f, {333, 1, 4096, 127}},
         {44100.0, 0.3f, {333, 1, 4096, 127}, true},
+        // Blocks too short for eight frames at a time: a whisper found frame by frame.
+        {44100.0, 0.3f, {5}, true},
         {96000.0, 0.3f, {kFrames}}, {96000.0, 0.3f, {129, 2, 700}},
         // The smallest room at the lowest rate: the shortest early tap is shorter than
         // the frames the reverb takes at a time, and as long as some host blocks.
@@ -185,6 +187,38 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         const std::vector<float> split = render(c.rate, c.room, c.sizes, true, c.apart);
         ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
             << "rate " << c.rate << ", first size " << c.sizes[0] << (c.apart ? ", sides apart" : "");
+    }
+}
+
+// Lines shortened by a lower rate can leave a comb's position past its new end; each
+// such comb starts over after one frame. Host blocks of three frames, and of 130 (runs
+// of eight with a few left over), on both paths.
+TEST(Reverb, CombsLeftPastTheirEndsByARateChangeStartOver) {
+    constexpr int32_t kFrames = 20000;
+    auto render = [](bool wide, int32_t block) {
+        auto reverb = std::make_unique<Reverb>();
+        reverb->setWide(wide);
+        reverb->setSampleRate(96000.0);
+        std::vector<float> left(kFrames), right(kFrames);
+        uint32_t seed = 7;
+        for (int32_t n = 0; n < kFrames; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            left[n] = right[n] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        }
+        std::vector<float> outL(kFrames), outR(kFrames);
+        // Past the ends of the longer combs' lines at 44100 Hz, short of the shorter ones'.
+        reverb->process(left.data(), right.data(), outL.data(), outR.data(), 3000, 1);
+        reverb->setSampleRate(44100.0);
+        for (int32_t done = 0; done < kFrames; done += block) {
+            const int32_t count = std::min(block, kFrames - done);
+            reverb->process(&left[done], &right[done], &outL[done], &outR[done], count, 1);
+        }
+        outL.insert(outL.end(), outR.begin(), outR.end());
+        return outL;
+    };
+    for (int32_t block : {3, 130}) {
+        const std::vector<float> plain = render(false, block), wide = render(true, block);
+        EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(float)), 0) << block;
     }
 }
 
