@@ -191,7 +191,7 @@ void renderFour(benchmark::State& state, bool busy) {
 }
 
 void BM_FourChannelsBusy(benchmark::State& state) { renderFour(state, true); }
-BENCHMARK(BM_FourChannelsBusy)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK(BM_FourChannelsBusy)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 
 void BM_FourChannelsIdle(benchmark::State& state) { renderFour(state, false); }
 BENCHMARK(BM_FourChannelsIdle);

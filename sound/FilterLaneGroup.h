@@ -19,17 +19,22 @@ struct Lanes {
 };
 
 // Whether any lane of a mask (each lane all ones or all zeros) is set: the lanes'
-// sign bits in one instruction, the two halves of a wide mask joined first.
+// sign bits in one instruction, the halves of a wide mask joined first.
 template <int W>
 [[gnu::always_inline]] inline bool anyLane(const typename Lanes<W>::Ints& mask) {
-    typedef float Quad __attribute__((vector_size(16)));
-    typedef int32_t QuadInts __attribute__((vector_size(16)));
-    QuadInts quad;
-    if constexpr (W == 8)
-        quad = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
-    else
-        quad = mask;
-    return __builtin_ia32_movmskps(reinterpret_cast<Quad>(quad)) != 0;
+    if constexpr (W == 16) {
+        return anyLane<8>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7) |
+                          __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
+    } else {
+        typedef float Quad __attribute__((vector_size(16)));
+        typedef int32_t QuadInts __attribute__((vector_size(16)));
+        QuadInts quad;
+        if constexpr (W == 8)
+            quad = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+        else
+            quad = mask;
+        return __builtin_ia32_movmskps(reinterpret_cast<Quad>(quad)) != 0;
+    }
 }
 
 // below = the lanes where fabs(v) < limit (never where v is NaN), as one voice tests it.
@@ -168,12 +173,12 @@ struct FilterLanes::Group {
     }
 
     // Whether every lane's cutoffs in the tile stay inside its dead band: the same
-    // differences as frame by frame, taken on the rows. With AVX2 the magnitudes' bits
+    // differences as frame by frame, taken on the rows. With AVX2 and wider the magnitudes' bits
     // go through an integer max, one operation a row fewer than a compare each: for
     // floats of one sign the bits order as the values, and a NaN's lie above them all.
     [[gnu::always_inline]] bool cutoffsHold(const Floats (&cutoffRows)[W]) const {
         Ints inside = ~Ints{};
-        if constexpr (W == 8) {
+        if constexpr (W >= 8) {
             Ints most = {};
             for (int l = 0; l < W; ++l) {
                 const Ints bits = reinterpret_cast<Ints>(cutoffRows[l] - parameterRows[l]) & 0x7fffffff;

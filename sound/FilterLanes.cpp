@@ -32,6 +32,9 @@ namespace {
 
 int detectWidest() {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+        return 16;
     if (__builtin_cpu_supports("avx2")) return 8;
     return 4;
 }
@@ -46,6 +49,7 @@ int FilterLanes::widest() { return kWidest; }
 void FilterLanes::process(int width, VoiceFilter* const* filters, const float* const* in, const float* const* cutoffs,
                           float* const* out, int count, int32_t frames) {
     switch (std::min(width, kWidest)) {
+        case 16:
         case 8: runAvx2(filters, in, cutoffs, out, count, frames); break;
         case 4: runSse2(filters, in, cutoffs, out, count, frames); break;
         default:

@@ -1,7 +1,7 @@
 // Moving a tile of W frames of W voices between the voices' own rows in memory and
 // registers that each hold one frame of every voice (one voice per lane): a W x W
 // transpose in registers, so lane groups load and store whole registers. Written
-// with the compiler's generic shuffles, so the same code serves SSE2 and AVX2.
+// with the compiler's generic shuffles, so the same code serves SSE2, AVX2 and AVX-512.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,37 @@ template <class V>
     for (int i = 0; i < 4; ++i) {
         r[i] = __builtin_shufflevector(v[i], v[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         r[i + 4] = __builtin_shufflevector(v[i], v[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// Within each quarter of the registers first (as AVX-512 shuffles work), then the
+// quarters across each four registers and across the four groups of four.
+template <class V>
+[[gnu::always_inline]] inline void transpose(V (&r)[16]) {
+    V u[16], v[16];
+    for (int i = 0; i < 16; i += 2) {
+        u[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        u[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+    // v[4g + j], quarter q: column 4q + j of rows 4g .. 4g + 3.
+    for (int i = 0; i < 16; i += 4) {
+        v[i] = __builtin_shufflevector(u[i], u[i + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        v[i + 1] = __builtin_shufflevector(u[i], u[i + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        v[i + 2] = __builtin_shufflevector(u[i + 1], u[i + 3], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        v[i + 3] =
+            __builtin_shufflevector(u[i + 1], u[i + 3], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+    for (int j = 0; j < 4; ++j) {
+        // Quarters 0 and 2 (s0, t0) and 1 and 3 (s1, t1) of groups 0 and 1 (s), 2 and 3 (t).
+        const V s0 = __builtin_shufflevector(v[j], v[4 + j], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        const V s1 = __builtin_shufflevector(v[j], v[4 + j], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+        const V t0 = __builtin_shufflevector(v[8 + j], v[12 + j], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        const V t1 =
+            __builtin_shufflevector(v[8 + j], v[12 + j], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+        r[j] = __builtin_shufflevector(s0, t0, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+        r[8 + j] = __builtin_shufflevector(s0, t0, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+        r[4 + j] = __builtin_shufflevector(s1, t1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+        r[12 + j] = __builtin_shufflevector(s1, t1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
     }
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kLanes = 8;
+constexpr int kWideLanes = 16;
 constexpr int K = Wavetables::kWaves;
 
 template <int W>
@@ -44,6 +45,15 @@ template <class V>
 [[gnu::always_inline]] inline void transposeQuads(V (&r)[4]) {
     if constexpr (sizeof(V) == 16) {
         laneTiles::transpose(r);
+    } else if constexpr (sizeof(V) == 64) {
+        const V t0 = __builtin_shufflevector(r[0], r[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const V t1 = __builtin_shufflevector(r[0], r[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        const V t2 = __builtin_shufflevector(r[2], r[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const V t3 = __builtin_shufflevector(r[2], r[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        r[0] = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        r[1] = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        r[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        r[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
     } else {
         const V t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
         const V t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -63,6 +73,13 @@ template <class V>
     std::memcpy(&low, at[j], sizeof low);
     if constexpr (sizeof(V) == 16) {
         v = low;
+    } else if constexpr (sizeof(V) == 64) {
+        asm("vinsertf32x4 $1, %2, %g1, %g0\n\t"
+            "vinsertf32x4 $2, %3, %g0, %g0\n\t"
+            "vinsertf32x4 $3, %4, %g0, %g0"
+            : "=&v"(v)
+            : "v"(low), "m"(*reinterpret_cast<const Quad*>(at[j + 4])), "m"(*reinterpret_cast<const Quad*>(at[j + 8])),
+              "m"(*reinterpret_cast<const Quad*>(at[j + 12])));
     } else {
         // The upper half read straight from memory: the compiler's own shuffle would
         // read it into a register first and spend a shuffle on it.
@@ -74,6 +91,9 @@ template <class V>
 template <int J, class V>
 [[gnu::always_inline]] inline void spreadQuads(const V& x, V& out) {
     if constexpr (sizeof(V) == 16) out = __builtin_shufflevector(x, x, J, J, J, J);
+    else if constexpr (sizeof(V) == 64)
+        out = __builtin_shufflevector(x, x, J, J, J, J, J + 4, J + 4, J + 4, J + 4, J + 8, J + 8, J + 8, J + 8, J + 12,
+                                      J + 12, J + 12, J + 12);
     else out = __builtin_shufflevector(x, x, J, J, J, J, J + 4, J + 4, J + 4, J + 4);
 }
 
@@ -214,9 +234,12 @@ struct OscillatorLanes::Shared {
         // The empty lanes of the last group are not kept: they count as scaled like the
         // lanes next to them.
         for (int j = 0; j < 4; ++j) {
-            const bool low = voices[j < used ? j : 0].scaled;
-            const bool high = W == 8 && j + 4 < used ? voices[j + 4].scaled : low;
-            scaling[j].which = low && high ? scaling[j].All : low || high ? scaling[j].Some : scaling[j].None;
+            bool all = true, any = false;
+            for (int l = j; l < W && (l == j || l < used); l += 4) {
+                const bool scaled = voices[l < used ? l : 0].scaled;
+                all &= scaled, any |= scaled;
+            }
+            scaling[j].which = all ? scaling[j].All : any ? scaling[j].Some : scaling[j].None;
         }
     }
 
@@ -240,6 +263,10 @@ struct OscillatorLanes::Shared {
             }
             if constexpr (W == 4)
                 frac[i] = __builtin_convertvector(__builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3), Floats);
+            else if constexpr (W == 16)
+                frac[i] = __builtin_convertvector(__builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6,
+                                                                          7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                  Floats);
             else
                 frac[i] = __builtin_convertvector(
                     __builtin_shufflevector(fraction[0], fraction[1], 0, 1, 2, 3, 4, 5, 6, 7), Floats);
@@ -338,6 +365,11 @@ void OscillatorLanes::runFilteredAvx2(const OnePhase* voices, VoiceFilter* const
     runFiltered<8>(voices, filters, cutoffs, out, used, frames);
 }
 
+void OscillatorLanes::runFilteredAvx512(const OnePhase* voices, VoiceFilter* const* filters,
+                                        const float* const* cutoffs, float* const* out, int used, int32_t frames) {
+    runFiltered<16>(voices, filters, cutoffs, out, used, frames);
+}
+
 bool OscillatorLanes::everyScaled(const OnePhase* voices, int used) {
     bool every = true;
     for (int l = 0; l < used; ++l) every &= voices[l].scaled;
@@ -428,7 +460,7 @@ void OscillatorLanes::runGroup(const SynthVoice::Stretch* const* stretches, floa
 
 void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                           int32_t frames) {
-    const int lanes = std::min(width, FilterLanes::widest());
+    const int lanes = std::min({width, FilterLanes::widest(), kLanes});
     if (lanes < 4) {
         for (int v = 0; v < count; ++v) SynthVoice::sum(*stretches[v], out[v], frames);
         return;
@@ -476,22 +508,39 @@ void OscillatorLanes::sum(int width, SynthVoice::Stretch* const* stretches, floa
 void OscillatorLanes::sumFiltered(int width, SynthVoice::Stretch* const* stretches, const bool* direct,
                                   VoiceFilter* const* filters, const float* const* cutoffs, float* const* out,
                                   int count, int32_t frames, bool* done) {
-    const int lanes = std::min(width, FilterLanes::widest());
-    if (lanes < 4) return;
-    for (int first = 0; first < count; first += lanes) {
-        const int used = std::min(lanes, count - first);
-        OnePhase one[kLanes];
-        bool all = true;
-        for (int l = 0; l < used && all; ++l) {
-            SynthVoice::Stretch& s = *stretches[first + l];
-            all = direct[first + l] && s.held && onePhase(s, one[l]);
+    const int widest = std::min(width, FilterLanes::widest());
+    if (widest < 4) return;
+    // With AVX-512, sixteen voices at once where all of them qualify; else (and for
+    // the last eight or fewer) the narrower lanes.
+    for (int first = 0; first < count;) {
+        const int left = count - first;
+        if (widest == kWideLanes && left > kLanes &&
+            straight(kWideLanes, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
+                     std::min(kWideLanes, left), frames, done + first)) {
+            first += kWideLanes;
+            continue;
         }
-        if (!all) continue;
-        for (int l = 0; l < used; ++l) {
-            stretches[first + l]->scaled = true;
-            done[first + l] = true;
-        }
-        if (lanes == kLanes) runFilteredAvx2(one, filters + first, cutoffs + first, out + first, used, frames);
-        else runFilteredSse2(one, filters + first, cutoffs + first, out + first, used, frames);
+        const int lanes = std::min(widest, kLanes);
+        straight(lanes, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
+                 std::min(lanes, left), frames, done + first);
+        first += lanes;
     }
+}
+
+bool OscillatorLanes::straight(int lanes, SynthVoice::Stretch* const* stretches, const bool* direct,
+                               VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
+                               int32_t frames, bool* done) {
+    OnePhase one[kWideLanes];
+    for (int l = 0; l < used; ++l) {
+        SynthVoice::Stretch& s = *stretches[l];
+        if (!direct[l] || !s.held || !onePhase(s, one[l])) return false;
+    }
+    for (int l = 0; l < used; ++l) {
+        stretches[l]->scaled = true;
+        done[l] = true;
+    }
+    if (lanes == kWideLanes) runFilteredAvx512(one, filters, cutoffs, out, used, frames);
+    else if (lanes == kLanes) runFilteredAvx2(one, filters, cutoffs, out, used, frames);
+    else runFilteredSse2(one, filters, cutoffs, out, used, frames);
+    return true;
 }

@@ -7,7 +7,7 @@
 // note they share one phase. Such voices run with one fixed-point phase per lane
 // (exact while phase and step lie on its grid, as every audible step does) and read
 // all four waves at once from the interleaved tables (4 lanes with SSE2, 8 with
-// AVX2); any other voice runs as before: in AVX2 lanes whose table reads are gathers,
+// AVX2, and 16 with AVX-512 for the voices that go straight to their filters); any other voice runs as before: in AVX2 lanes whose table reads are gathers,
 // or, with SSE2 alone (no gather), voice by voice.
 #pragma once
 
@@ -25,8 +25,10 @@ public:
     // single product the envelope would form) and its stretch marked scaled.
     static void sum(int width, SynthVoice::Stretch* const* stretches, float* const* out, int count,
                     int32_t frames);
-    // For each group of voices that FilterLanes::process would filter together (width
-    // at a time from the first) whose voices may all go straight to their filters
+    // For each group of voices, from the first on (16 at a time with AVX-512 where
+    // all 16 qualify, else `width` up to 8; the group's voices one per lane of its
+    // filters, as FilterLanes::process would run them) whose voices may all go
+    // straight to their filters
     // (direct: nothing is added to the sum before filtering), each running with one
     // phase and its envelope held over the stretch: the sums, scaled, filtered into
     // out while still in the lanes, and those voices marked done and their stretches
@@ -70,6 +72,14 @@ private:
     [[gnu::target("avx2")]] static void runFilteredAvx2(const OnePhase* voices, VoiceFilter* const* filters,
                                                         const float* const* cutoffs, float* const* out, int used,
                                                         int32_t frames);
+    [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] static void runFilteredAvx512(
+        const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
+        int32_t frames);
+    // One group of `used` voices (at most `lanes`) the straight way, if all of them
+    // qualify; answers whether they did.
+    static bool straight(int lanes, SynthVoice::Stretch* const* stretches, const bool* direct,
+                         VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
+                         int32_t frames, bool* done);
     [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
                                                  int used, int32_t frames);
 };

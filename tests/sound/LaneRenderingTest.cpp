@@ -95,7 +95,7 @@ std::vector<float> randomSound(Lcg& random) {
 
 std::vector<int> widths() {
     std::vector<int> out;
-    for (int width : {4, 8})
+    for (int width : {4, 8, 16})
         if (width <= FilterLanes::widest()) out.push_back(width);
     return out;
 }

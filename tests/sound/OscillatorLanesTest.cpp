@@ -64,7 +64,7 @@ void prepare(SynthVoice& voice, const Setup& setup, int variant) {
 
 std::vector<int> widths() {
     std::vector<int> out;
-    for (int width : {4, 8})
+    for (int width : {4, 8, 16})
         if (width <= FilterLanes::widest()) out.push_back(width);
     return out;
 }
@@ -279,7 +279,9 @@ TEST(OscillatorLanes, EnvelopesInLanesMatchVoiceByVoice) {
 // Oscillators straight into the filters' lanes, as a channel runs a stretch: groups
 // of voices that the filters take together go straight where every voice in them
 // holds its envelope, runs with one phase and gets nothing added before its filter
-// ("direct"); the others go by the rows. Groups that do and do not qualify follow
+// ("direct"); the others go by the rows. With AVX-512 a first group of sixteen (or
+// of 9 to 15 where no more follow) qualifies; later sixteens fail and fall back to
+// eight, one of which qualifies where no sixteen begins. Groups that do and do not qualify follow
 // each other, one voice spoiling a group by a ramp, by phases apart, by no wave or by
 // not being direct; partial last groups; cutoffs sweeping through tiles, jumping out
 // of the dead band and holding still; stretches of 1 to 9 frames and longer ones.
@@ -287,7 +289,7 @@ TEST(OscillatorLanes, EnvelopesInLanesMatchVoiceByVoice) {
 TEST(OscillatorLanes, SumsFilteredInLanesMatchVoiceByVoice) {
     // H holds, R ramps (a slow attack), A phases apart, O no wave, S not direct (as
     // under a sample).
-    const std::string kinds = "HHHHHHHHHHHHRHHHHHSHHHHHAHHHHHHHHHHHOHHHHHHH";
+    const std::string kinds = "HHHHHHHHHHHHHHHHRHHHHHHHHHSHHHAHHHHHHHHHOHHH";
     ASSERT_LE(kinds.size(), 64u);
     constexpr int32_t kFrames = 7000;
     const int32_t stretchFrames[] = {256, 1, 2, 3, 4, 5, 6, 7, 8, 9, 256, 17, 255, 256, 200, 64};
