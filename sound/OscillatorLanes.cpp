@@ -370,6 +370,12 @@ void OscillatorLanes::runFilteredAvx512(const OnePhase* voices, VoiceFilter* con
     runFiltered<16>(voices, filters, cutoffs, out, used, frames);
 }
 
+void OscillatorLanes::runFilteredAvx512Eight(const OnePhase* voices, VoiceFilter* const* filters,
+                                             const float* const* cutoffs, float* const* out, int used,
+                                             int32_t frames) {
+    runFiltered<8>(voices, filters, cutoffs, out, used, frames);
+}
+
 bool OscillatorLanes::everyScaled(const OnePhase* voices, int used) {
     bool every = true;
     for (int l = 0; l < used; ++l) every &= voices[l].scaled;
@@ -512,22 +518,23 @@ void OscillatorLanes::sumFiltered(int width, SynthVoice::Stretch* const* stretch
     if (widest < 4) return;
     // With AVX-512, sixteen voices at once where all of them qualify; else (and for
     // the last eight or fewer) the narrower lanes.
+    const bool wide = widest == kWideLanes;
     for (int first = 0; first < count;) {
         const int left = count - first;
-        if (widest == kWideLanes && left > kLanes &&
-            straight(kWideLanes, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
+        if (wide && left > kLanes &&
+            straight(kWideLanes, wide, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
                      std::min(kWideLanes, left), frames, done + first)) {
             first += kWideLanes;
             continue;
         }
         const int lanes = std::min(widest, kLanes);
-        straight(lanes, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
+        straight(lanes, wide, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
                  std::min(lanes, left), frames, done + first);
         first += lanes;
     }
 }
 
-bool OscillatorLanes::straight(int lanes, SynthVoice::Stretch* const* stretches, const bool* direct,
+bool OscillatorLanes::straight(int lanes, bool wide, SynthVoice::Stretch* const* stretches, const bool* direct,
                                VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
                                int32_t frames, bool* done) {
     OnePhase one[kWideLanes];
@@ -540,6 +547,7 @@ bool OscillatorLanes::straight(int lanes, SynthVoice::Stretch* const* stretches,
         done[l] = true;
     }
     if (lanes == kWideLanes) runFilteredAvx512(one, filters, cutoffs, out, used, frames);
+    else if (lanes == kLanes && wide) runFilteredAvx512Eight(one, filters, cutoffs, out, used, frames);
     else if (lanes == kLanes) runFilteredAvx2(one, filters, cutoffs, out, used, frames);
     else runFilteredSse2(one, filters, cutoffs, out, used, frames);
     return true;

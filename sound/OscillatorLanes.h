@@ -75,9 +75,14 @@ private:
     [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] static void runFilteredAvx512(
         const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
         int32_t frames);
+    // Eight lanes as with AVX2, where the processor has AVX-512: the same instructions
+    // with twice the registers, so the filter's state spills less.
+    [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] static void runFilteredAvx512Eight(
+        const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
+        int32_t frames);
     // One group of `used` voices (at most `lanes`) the straight way, if all of them
-    // qualify; answers whether they did.
-    static bool straight(int lanes, SynthVoice::Stretch* const* stretches, const bool* direct,
+    // qualify; answers whether they did. wide: with the AVX-512 instructions.
+    static bool straight(int lanes, bool wide, SynthVoice::Stretch* const* stretches, const bool* direct,
                          VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
                          int32_t frames, bool* done);
     [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
