@@ -100,9 +100,18 @@ template <int W>
     addPannedLanes<8>(y, left, right, count, busL, busR, frames);
 }
 
+[[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] void addPannedAvx512(const float* const* y, const float* left,
+                                                                           const float* right, int count,
+                                                                           float* busL, float* busR,
+                                                                           int32_t frames) {
+    addPannedLanes<16>(y, left, right, count, busL, busR, frames);
+}
+
 void addPanned(int width, const float* const* y, const float* left, const float* right, int count, float* busL,
                float* busR, int32_t frames) {
-    if (width >= 8 && FilterLanes::widest() >= 8) addPannedAvx2(y, left, right, count, busL, busR, frames);
+    const int lanes = std::min(width, FilterLanes::widest());
+    if (lanes >= 16) addPannedAvx512(y, left, right, count, busL, busR, frames);
+    else if (lanes >= 8) addPannedAvx2(y, left, right, count, busL, busR, frames);
     else addPannedLanes<4>(y, left, right, count, busL, busR, frames);
 }
 
