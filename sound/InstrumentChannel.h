@@ -135,7 +135,7 @@ private:
     int allocateVoice();
     bool voiceFree(int v) const;
     // Frames rendered voice by voice at most at once; the voices' sums wait in bus.
-    static constexpr int32_t kStretch = 256;
+    static constexpr int32_t kStretch = 512;
     // The notes due at this frame start; answers how many frames follow before the next is due.
     int32_t startDueNotes(int32_t most);
     // Every active voice over `frames` frames, one voice at a time, into the chorus and outputs.
