@@ -181,7 +181,7 @@ void InstrumentChannel::setAcceptNotes(bool flag) { acceptNotes = flag; }
 void InstrumentChannel::setLaneWidth(int width) {
     laneWidth = width;
     chorus.setWide(width >= 8);
-    reverb.setWide(width >= 8);
+    reverb.setWidth(width);
 }
 
 void InstrumentChannel::getSampleSetup(const uint8_t** data, int32_t* size) {

@@ -21,10 +21,11 @@ public:
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                  int32_t stride);
     void mute();
-    // Where the processor has AVX2 (the default): the combs eight frames at a time and
-    // the all-passes eight frames wide. Off: the combs frame by frame, the plain
-    // reference, and the all-passes four wide.
-    void setWide(bool on);
+    // Lanes of 8 or more, where the processor has AVX2: the combs eight frames at a time
+    // and the all-passes eight frames wide; 16, where it has AVX-512 (the default there):
+    // those eight frames with both sides' combs in one register. Fewer: the combs frame
+    // by frame, the plain reference, and the all-passes four wide.
+    void setWidth(int lanes);
 
     static constexpr int kTaps = 6;
     static constexpr int kAllpasses = 4;  // in series on each side
@@ -103,4 +104,5 @@ private:
     std::vector<float> memory;
     double rateScale = 1.0;  // rate / 44100
     bool wide = false;
+    bool wide16 = false;  // the combs' eight frames with AVX-512
 };

@@ -119,8 +119,9 @@ TEST(Reverb, SilentInputGivesExactZerosOnceTheTailHasGone) {
 
 // The host's block size must not change a sample, nor running frames side by side:
 // bursts with gaps long enough for the reverb to fall idle, and lone whispers in them,
-// run plainly frame by frame and in the sizes hosts use, over interleaved buffers in
-// place (or in two buffers of their own, as the channel has them), at three rates.
+// run plainly frame by frame and in the sizes hosts use, eight and sixteen lanes wide,
+// over interleaved buffers in place (or in two buffers of their own, as the channel has
+// them), at three rates.
 TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     constexpr int32_t kFrames = 44100 * 6;
     struct Case {
@@ -140,10 +141,9 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
         {8000.0, 0.0f, {kFrames}},  {8000.0, 0.0f, {129, 2, 700}}, {8000.0, 0.0f, {64, 63}},
         {8000.0, 0.0f, {129, 2, 700}, true},
     };
-    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, bool wide = true,
-                     bool apart = false) {
+    auto render = [](double rate, float room, const std::vector<int32_t>& sizes, int width, bool apart = false) {
         auto reverb = std::make_unique<Reverb>();
-        reverb->setWide(wide);
+        reverb->setWidth(width);
         reverb->setSampleRate(rate);
         const float settings[] = {0.0f, 0.6f, room, 0.5f, 0.8f, 0.6f};
         for (int i = 0; i < 6; ++i) reverb->setParameter(i, settings[i]);
@@ -179,25 +179,28 @@ TEST(Reverb, OutputDoesNotDependOnHowTheFramesAreSplit) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         if (i == 0 || c.rate != cases[i - 1].rate) {
-            reference = render(c.rate, c.room, {1}, false);
+            reference = render(c.rate, c.room, {1}, 1);
             int32_t zeros = 0;
             for (float x : reference) zeros += x == 0.0f;
             ASSERT_GT(zeros, 20000) << "the reverb never fell idle at " << c.rate;
         }
-        const std::vector<float> split = render(c.rate, c.room, c.sizes, true, c.apart);
-        ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
-            << "rate " << c.rate << ", first size " << c.sizes[0] << (c.apart ? ", sides apart" : "");
+        for (int width : {8, 16}) {
+            const std::vector<float> split = render(c.rate, c.room, c.sizes, width, c.apart);
+            ASSERT_EQ(std::memcmp(split.data(), reference.data(), reference.size() * sizeof(float)), 0)
+                << "rate " << c.rate << ", first size " << c.sizes[0] << (c.apart ? ", sides apart" : "")
+                << ", width " << width;
+        }
     }
 }
 
 // Lines shortened by a lower rate can leave a comb's position past its new end; each
 // such comb starts over after one frame. Host blocks of three frames, and of 130 (runs
-// of eight with a few left over), on both paths.
+// of eight with a few left over), on every path.
 TEST(Reverb, CombsLeftPastTheirEndsByARateChangeStartOver) {
     constexpr int32_t kFrames = 20000;
-    auto render = [](bool wide, int32_t block) {
+    auto render = [](int width, int32_t block) {
         auto reverb = std::make_unique<Reverb>();
-        reverb->setWide(wide);
+        reverb->setWidth(width);
         reverb->setSampleRate(96000.0);
         std::vector<float> left(kFrames), right(kFrames);
         uint32_t seed = 7;
@@ -217,8 +220,12 @@ TEST(Reverb, CombsLeftPastTheirEndsByARateChangeStartOver) {
         return outL;
     };
     for (int32_t block : {3, 130}) {
-        const std::vector<float> plain = render(false, block), wide = render(true, block);
-        EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(float)), 0) << block;
+        const std::vector<float> plain = render(1, block);
+        for (int width : {8, 16}) {
+            const std::vector<float> wide = render(width, block);
+            EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(float)), 0)
+                << "block " << block << ", width " << width;
+        }
     }
 }
 
