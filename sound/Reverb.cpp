@@ -385,6 +385,14 @@ struct Lowpass {
     const float* in;
     float* out;
     float state, coef, gain;
+
+    // Frames i .. i + 7.
+    [[gnu::always_inline]] void eight(int32_t i) {
+        for (int n = 0; n < 8; ++n) {
+            state = (in[i + n] + coef * state) * gain;
+            out[i + n] = state;
+        }
+    }
 };
 
 // In each half of the four registers: row r, column c to row c, column r.
@@ -411,11 +419,7 @@ struct Lowpass {
     Lowpass lowpass = low != nullptr ? *low : Lowpass{};
     for (int32_t i = 0; i < frames; i += 8) {
         // A chain of its own for the processor to run between the combs' work.
-        if (low != nullptr)
-            for (int n = 0; n < 8; ++n) {
-                lowpass.state = (lowpass.in[i + n] + lowpass.coef * lowpass.state) * lowpass.gain;
-                lowpass.out[i + n] = lowpass.state;
-            }
+        if (low != nullptr) lowpass.eight(i);
         __m256 v[2][8];
         for (int s = 0; s < 2; ++s) {
             float* const* line = lines + 8 * s;
@@ -495,11 +499,7 @@ typedef float Floats8 __attribute__((vector_size(32), aligned(4), may_alias));
     Lowpass lowpass = low != nullptr ? *low : Lowpass{};
     for (int32_t i = 0; i < frames; i += 8) {
         // A chain of its own for the processor to run between the combs' work.
-        if (low != nullptr)
-            for (int n = 0; n < 8; ++n) {
-                lowpass.state = (lowpass.in[i + n] + lowpass.coef * lowpass.state) * lowpass.gain;
-                lowpass.out[i + n] = lowpass.state;
-            }
+        if (low != nullptr) lowpass.eight(i);
         Lanes16 pair[8];  // left comb k's eight frames, then right comb k's
         Lanes16 sum = {};
         for (int k = 0; k < 8; ++k) {
