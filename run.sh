@@ -42,7 +42,8 @@ test)
     setup
     build build
     ctest --test-dir build --output-on-failure -j2
-    build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+        -DBRUNAVEL_REFERENCE_FROM="$PWD/build"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         ctest --test-dir build-asan --output-on-failure -j2
     # Threads: block processing against parameter, program, chunk and editor calls.
