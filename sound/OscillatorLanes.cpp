@@ -521,34 +521,32 @@ void OscillatorLanes::sumFiltered(int width, SynthVoice::Stretch* const* stretch
     const bool wide = widest == kWideLanes;
     for (int first = 0; first < count;) {
         const int left = count - first;
-        if (wide && left > kLanes &&
-            straight(kWideLanes, wide, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
-                     std::min(kWideLanes, left), frames, done + first)) {
-            first += kWideLanes;
-            continue;
+        const int lanes = wide && left > kLanes ? kWideLanes : std::min(widest, kLanes);
+        const int used = std::min(lanes, left);
+        OnePhase one[kWideLanes];
+        const int ready = leading(stretches + first, direct + first, used, one);
+        // Where sixteen do not all qualify, the first eight may.
+        const int run = ready == used ? lanes : lanes == kWideLanes && ready >= kLanes ? kLanes : 0;
+        if (run > 0) {
+            const int ran = std::min(run, used);
+            for (int l = first; l < first + ran; ++l) {
+                stretches[l]->scaled = true;
+                done[l] = true;
+            }
+            if (run == kWideLanes) runFilteredAvx512(one, filters + first, cutoffs + first, out + first, ran, frames);
+            else if (run == kLanes && wide)
+                runFilteredAvx512Eight(one, filters + first, cutoffs + first, out + first, ran, frames);
+            else if (run == kLanes) runFilteredAvx2(one, filters + first, cutoffs + first, out + first, ran, frames);
+            else runFilteredSse2(one, filters + first, cutoffs + first, out + first, ran, frames);
         }
-        const int lanes = std::min(widest, kLanes);
-        straight(lanes, wide, stretches + first, direct + first, filters + first, cutoffs + first, out + first,
-                 std::min(lanes, left), frames, done + first);
-        first += lanes;
+        first += lanes == kWideLanes && ready < used ? kLanes : lanes;
     }
 }
 
-bool OscillatorLanes::straight(int lanes, bool wide, SynthVoice::Stretch* const* stretches, const bool* direct,
-                               VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
-                               int32_t frames, bool* done) {
-    OnePhase one[kWideLanes];
+int OscillatorLanes::leading(SynthVoice::Stretch* const* stretches, const bool* direct, int used, OnePhase* one) {
     for (int l = 0; l < used; ++l) {
-        SynthVoice::Stretch& s = *stretches[l];
-        if (!direct[l] || !s.held || !onePhase(s, one[l])) return false;
+        const SynthVoice::Stretch& s = *stretches[l];
+        if (!direct[l] || !s.held || !onePhase(s, one[l])) return l;
     }
-    for (int l = 0; l < used; ++l) {
-        stretches[l]->scaled = true;
-        done[l] = true;
-    }
-    if (lanes == kWideLanes) runFilteredAvx512(one, filters, cutoffs, out, used, frames);
-    else if (lanes == kLanes && wide) runFilteredAvx512Eight(one, filters, cutoffs, out, used, frames);
-    else if (lanes == kLanes) runFilteredAvx2(one, filters, cutoffs, out, used, frames);
-    else runFilteredSse2(one, filters, cutoffs, out, used, frames);
-    return true;
+    return used;
 }

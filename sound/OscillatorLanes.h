@@ -80,11 +80,9 @@ private:
     [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] static void runFilteredAvx512Eight(
         const OnePhase* voices, VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
         int32_t frames);
-    // One group of `used` voices (at most `lanes`) the straight way, if all of them
-    // qualify; answers whether they did. wide: with the AVX-512 instructions.
-    static bool straight(int lanes, bool wide, SynthVoice::Stretch* const* stretches, const bool* direct,
-                         VoiceFilter* const* filters, const float* const* cutoffs, float* const* out, int used,
-                         int32_t frames, bool* done);
+    // How many of the first `used` voices may go straight to their filters, one after
+    // another from the first, each filled into `one`.
+    static int leading(SynthVoice::Stretch* const* stretches, const bool* direct, int used, OnePhase* one);
     [[gnu::target("avx2")]] static void runGroup(const SynthVoice::Stretch* const* stretches, float* const* out,
                                                  int used, int32_t frames);
 };
