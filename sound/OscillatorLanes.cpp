@@ -39,33 +39,6 @@ template <int W, class V>
     }
 }
 
-// Each four lanes of r[0..3] transposed as a 4 x 4 tile: lane 4g + j of r[k] goes to
-// lane 4g + k of r[j].
-template <class V>
-[[gnu::always_inline]] inline void transposeQuads(V (&r)[4]) {
-    if constexpr (sizeof(V) == 16) {
-        laneTiles::transpose(r);
-    } else if constexpr (sizeof(V) == 64) {
-        const V t0 = __builtin_shufflevector(r[0], r[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
-        const V t1 = __builtin_shufflevector(r[0], r[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
-        const V t2 = __builtin_shufflevector(r[2], r[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
-        const V t3 = __builtin_shufflevector(r[2], r[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
-        r[0] = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
-        r[1] = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
-        r[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
-        r[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
-    } else {
-        const V t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
-        const V t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
-        const V t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
-        const V t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
-        r[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-        r[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-        r[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-        r[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-}
-
 // Four floats from each of W / 4 places, one place per four lanes.
 template <class V>
 [[gnu::always_inline]] inline void loadQuads(const float* const* at, int j, V& v) {
@@ -137,7 +110,7 @@ template <int J, int W, bool Every, class V, class M>
         for (int l = 0; l < W; ++l) row[l] = reinterpret_cast<const float*>(at[i][l]);
         interpolate<J>(row, frac[i], amplitude, rows[i]);
     }
-    transposeQuads(rows);
+    laneTiles::transposeQuarters(rows);
     V sum = {};
     for (int k = 0; k < K; ++k) sum += rows[k];
     if (Every || scaling.which == Scaling<V, M>::All) sum *= scaling.level;
@@ -308,7 +281,7 @@ struct OscillatorLanes::Shared {
             interpolate<1>(row, frac[i], amplitude[1], waves[1]);
             interpolate<2>(row, frac[i], amplitude[2], waves[2]);
             interpolate<3>(row, frac[i], amplitude[3], waves[3]);
-            transposeQuads(waves);
+            laneTiles::transposeQuarters(waves);
             Floats sum = {};
             for (int k = 0; k < K; ++k) sum += waves[k];
             x[i] = sum * level;

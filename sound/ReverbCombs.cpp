@@ -4,37 +4,13 @@
 
 #include <immintrin.h>
 
-namespace {
+#include "sound/LaneTiles.h"
 
-// In each half of the four registers: row r, column c to row c, column r.
-[[gnu::target("avx2")]] inline void transposeQuads(__m256 (&row)[4]) {
-    const __m256 low01 = _mm256_unpacklo_ps(row[0], row[1]), high01 = _mm256_unpackhi_ps(row[0], row[1]);
-    const __m256 low23 = _mm256_unpacklo_ps(row[2], row[3]), high23 = _mm256_unpackhi_ps(row[2], row[3]);
-    row[0] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0));
-    row[1] = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2));
-    row[2] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0));
-    row[3] = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2));
-}
+namespace {
 
 // Sixteen lanes, and loads and stores of eight anywhere in a float array.
 typedef float Lanes16 __attribute__((vector_size(64)));
 typedef float Floats8 __attribute__((vector_size(32), aligned(4), may_alias));
-
-// In each 128-bit quarter of the four registers: row r, column c to row c, column r.
-[[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] inline void transposeQuads(Lanes16 (&row)[4]) {
-    const Lanes16 low01 = __builtin_shufflevector(row[0], row[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28,
-                                                  13, 29);
-    const Lanes16 high01 = __builtin_shufflevector(row[0], row[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14,
-                                                   30, 15, 31);
-    const Lanes16 low23 = __builtin_shufflevector(row[2], row[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28,
-                                                  13, 29);
-    const Lanes16 high23 = __builtin_shufflevector(row[2], row[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14,
-                                                   30, 15, 31);
-    row[0] = __builtin_shufflevector(low01, low23, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
-    row[1] = __builtin_shufflevector(low01, low23, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
-    row[2] = __builtin_shufflevector(high01, high23, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
-    row[3] = __builtin_shufflevector(high01, high23, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
-}
 
 // Swapping the middle quarters takes the state's left 0-7, right 0-7 to the order
 // eightFramesAvx512 keeps it in, and back.
@@ -72,7 +48,7 @@ namespace reverbCombs {
                 for (int k = 0; k < 4; ++k)
                     q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(line[k] + i + 4 * half)),
                                                 _mm_loadu_ps(line[k + 4] + i + 4 * half), 1);
-                transposeQuads(q);
+                laneTiles::transposeQuarters(q);
             }
         }
         for (int n = 0; n < 8; ++n) {
@@ -86,7 +62,7 @@ namespace reverbCombs {
             float* const* line = lines + 8 * s;
             for (int half = 0; half < 2; ++half) {
                 __m256 (&q)[4] = *reinterpret_cast<__m256(*)[4]>(&v[s][4 * half]);
-                transposeQuads(q);
+                laneTiles::transposeQuarters(q);
                 for (int k = 0; k < 4; ++k) {
                     _mm_storeu_ps(line[k] + i + 4 * half, _mm256_castps256_ps128(q[k]));
                     _mm_storeu_ps(line[k + 4] + i + 4 * half, _mm256_extractf128_ps(q[k], 1));
@@ -132,12 +108,14 @@ namespace reverbCombs {
             v[4 + k] = __builtin_shufflevector(pair[k], pair[k + 4], 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28,
                                                29, 30, 31);
         }
-        for (int half = 0; half < 2; ++half) transposeQuads(*reinterpret_cast<Lanes16(*)[4]>(&v[4 * half]));
+        for (int half = 0; half < 2; ++half)
+            laneTiles::transposeQuarters(*reinterpret_cast<Lanes16(*)[4]>(&v[4 * half]));
         for (int n = 0; n < 8; ++n) {
             state = v[n] * damp2 + state * damp1;
             v[n] = input[i + n] + state * feedback;
         }
-        for (int half = 0; half < 2; ++half) transposeQuads(*reinterpret_cast<Lanes16(*)[4]>(&v[4 * half]));
+        for (int half = 0; half < 2; ++half)
+            laneTiles::transposeQuarters(*reinterpret_cast<Lanes16(*)[4]>(&v[4 * half]));
         // Quarters of four frames back to a comb's eight, combs k and k + 4 of both sides.
         for (int k = 0; k < 4; ++k) {
             pair[k] = __builtin_shufflevector(v[k], v[4 + k], 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
