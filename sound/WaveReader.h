@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio/ReadSource.h"
@@ -35,7 +36,7 @@ public:
     static constexpr int kMaxRate = 768000;
 
     // Reads the header; the file stays open for readAll.
-    bool open(const char* path);
+    bool open(const std::string& path);
     bool openBytes(std::vector<uint8_t> bytes);
     std::optional<StereoFrames> readAll();
     // After readAll: the usable frames at 44100 Hz. Before: the source frames to use.
