@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gui/windows/GdiplusNative.h"
-#include "platform/gui/windows/WideText.h"
+#include "platform/os/WidePath.h"
 
 namespace gui {
 namespace {
@@ -167,7 +167,7 @@ void CDrawContext::setFont(FontFace face, int size, bool bold) { native->font = 
 double CDrawContext::stringWidth(std::string_view text) {
     const Font& font = native->currentFont();
     if (text.empty() || !font.font || !native->graphics()) return 0.0;
-    const std::wstring wide = toWide(text);
+    const std::wstring wide = os::widePath(text);
     const Gdiplus::RectF layout{0, 0, 0, 0};
     Gdiplus::RectF bounds{};
     gdip::GdipMeasureString(native->graphics(), wide.c_str(), static_cast<INT>(wide.size()), font.font, &layout,
@@ -188,7 +188,7 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, TextAlig
     const double top = static_cast<int>(baseline + 0.5) - font.ascent;
     Gdiplus::GpSolidFill* brush = nullptr;
     if (gdip::GdipCreateSolidFill(argb(fontColor), &brush) != Gdiplus::Ok) return;
-    const std::wstring wide = toWide(text);
+    const std::wstring wide = os::widePath(text);
     pushClip(rect);
     const Gdiplus::RectF at{static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(top), 0, 0};
     gdip::GdipDrawString(native->graphics(), wide.c_str(), static_cast<INT>(wide.size()), font.font, &at,

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/gui/windows/WideText.h"
+#include "platform/os/WidePath.h"
 
 namespace gui {
 namespace {
@@ -31,8 +32,8 @@ std::wstring filterOf(const FileSelectRequest& request) {
     for (const auto& type : request.types) {
         std::wstring patterns;
         for (const std::string& extension : type.extensions)
-            patterns += (patterns.empty() ? L"*." : L";*.") + toWide(extension);
-        filter += toWide(type.name) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
+            patterns += (patterns.empty() ? L"*." : L";*.") + os::widePath(extension);
+        filter += os::widePath(type.name) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
     }
     filter += std::wstring(L"All files (*.*)") + L'\0' + L"*.*" + L'\0';
     return filter;
@@ -91,11 +92,11 @@ void runDialog(const std::shared_ptr<DialogState>& state) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const FileSelectRequest& request = state->request;
     const std::wstring filter = filterOf(request);
-    const std::wstring title = toWide(request.title);
-    std::wstring folder = toWide(request.initialPath);
+    const std::wstring title = os::widePath(request.title);
+    std::wstring folder = os::widePath(request.initialPath);
     for (wchar_t& c : folder) c = c == L'/' ? L'\\' : c;
     const std::wstring defaultExtension =
-        request.types.empty() || request.types[0].extensions.empty() ? L"" : toWide(request.types[0].extensions[0]);
+        request.types.empty() || request.types[0].extensions.empty() ? L"" : os::widePath(request.types[0].extensions[0]);
     std::wstring path(kPathCapacity, L'\0');
 
     OPENFILENAMEW dialog{};
@@ -148,7 +149,7 @@ std::optional<std::string> CFileSelector::poll() {
     const DialogState& state = *dialog->state;
     std::optional<std::string> result;
     const std::wstring& path = state.chosen;
-    const std::string utf8 = toUtf8(path);
+    const std::string utf8 = os::utf8(path);
     const bool usable = state.request.save ? isSavablePath(path) : isReadableFile(path);
     if (!path.empty() && isAbsolute(path) && utf8.size() <= state.request.maxPathLength && usable) result = utf8;
     dialog.reset();

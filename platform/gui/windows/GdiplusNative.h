@@ -3,7 +3,9 @@
 #pragma once
 
 #include <windows.h>
-// GDI+ wants the Windows headers first.
+// GDI+ wants the Windows headers first, with the COM ones that lean builds leave out.
+#include <objbase.h>
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/gui/windows/GdiplusNative.h"
-#include "platform/gui/windows/WideText.h"
+#include "platform/os/WidePath.h"
 
 namespace gui {
 namespace {
@@ -38,7 +38,7 @@ int PixelBuffer::stride() const { return w * 4; }
 bool PixelBuffer::writePng(const std::string& path) const {
     CLSID png;
     if (!store->bitmap || !pngEncoder(png)) return false;
-    return gdip::GdipSaveImageToFile(store->bitmap, toWide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
+    return gdip::GdipSaveImageToFile(store->bitmap, os::widePath(path).c_str(), &png, nullptr) == Gdiplus::Ok;
 }
 
 }  // namespace gui

@@ -1,6 +1,5 @@
 #include "platform/gui/windows/Win32Window.h"
 
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdio>
@@ -9,7 +8,7 @@
 #include "platform/gui/AEffGUIEditor.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/MouseButtons.h"
-#include "platform/gui/windows/WideText.h"
+#include "platform/os/WidePath.h"
 
 namespace gui {
 namespace {
@@ -246,7 +245,7 @@ void Win32Window::dropFiles(HDROP drop) {
     }
     DragFinish(drop);
     const CPoint where{at.x, at.y};
-    if (!path.empty() && frame.acceptsDropAt(where)) frame.drop({DropItems::kFilePaths, {toUtf8(path)}}, where);
+    if (!path.empty() && frame.acceptsDropAt(where)) frame.drop({DropItems::kFilePaths, {os::utf8(path)}}, where);
 }
 
 }  // namespace gui
