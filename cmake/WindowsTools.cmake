@@ -17,3 +17,7 @@ add_custom_target(windows-assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRUNAVEL_NATIVE_BUILD}/presets ${CMAKE_BINARY_DIR}/presets
   COMMENT "Copying the demo samples and factory presets from ${BRUNAVEL_NATIVE_BUILD}")
 add_dependencies(brunavel-render brunavel windows-assets)
+
+if(BRUNAVEL_TESTS)
+  add_subdirectory(tests/windows)
+endif()
