@@ -92,7 +92,7 @@ const Program kFactoryPresets[] = {
 std::string pieceOf(const Program& program, const std::string& buildFolder, bool windows) {
     const std::string preset = buildFolder + "/" + program.preset;
     return " -p " + quoted(windows ? onDriveZ(preset) : preset) + " -t " + std::to_string(program.tempo) + " -b " +
-           std::to_string(program.bars) + " -T 1 -S 5 -f -q";
+           std::to_string(program.bars) + " -T 1 -S 5 -f";
 }
 
 class FactoryPresetOnWindows : public WindowsBuild, public ::testing::WithParamInterface<Program> {};
