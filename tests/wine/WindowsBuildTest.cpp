@@ -200,6 +200,20 @@ TEST_P(WindowsDll, ExportsBothEntriesAndImportsOnlySystemLibraries) {
     EXPECT_TRUE(imports.count("kernel32.dll"));
 }
 
+// GCC for Windows spills 32- and 64-byte vectors to a stack it aligns to 16 bytes at
+// most: an aligned move there faults. The build has the assembler write every aligned
+// vector move as an unaligned one, so no such move may be left in the AVX2 and
+// AVX-512 code (VEX and EVEX arithmetic takes unaligned memory as it is).
+TEST_P(WindowsDll, HasNoAlignedWideVectorMoveThatCouldFaultOnTheStack) {
+    const Architecture& arch = GetParam();
+    if (arch.folder->empty()) GTEST_SKIP() << "no " << arch.name << " Windows build given";
+    const std::string code = run(std::string(arch.objdump) + " -d --no-show-raw-insn " + quoted(*arch.folder + "/brunavel.dll"));
+    const std::regex aligned(R"(\bvmov(aps|apd|dqa|dqa32|dqa64|ntps|ntpd|ntdq)\s[^\n]*%[yz]mm)");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(code, found, aligned)) << found.str();
+    EXPECT_NE(code.find("%ymm"), std::string::npos) << "the AVX2 code should be in the DLL";
+}
+
 INSTANTIATE_TEST_SUITE_P(Architectures, WindowsDll,
                          ::testing::Values(Architecture{"x64", &kWin64, "x86_64-w64-mingw32-objdump", "pei-x86-64"},
                                            Architecture{"x86", &kWin32, "i686-w64-mingw32-objdump", "pei-i386"}),
