@@ -25,7 +25,6 @@ namespace winetest {
 namespace {
 
 const fs::path kWindowsBuild = BRUNAVEL_WINDOWS_BUILD;
-const fs::path kHostProgram = kWindowsBuild / "editor-window-host.exe";
 constexpr const char* kTitle = "Brunavel test host";
 
 std::string wineProgram() {
@@ -61,7 +60,11 @@ std::string windowsPath(const fs::path& path) {
     return text;
 }
 
-WineHost::WineHost() : folder(fs::temp_directory_path() / ("wine-host-" + std::to_string(getpid()))) {
+fs::path windowsBuild(const std::string& name) { return kWindowsBuild / name; }
+
+WineHost::WineHost(const std::string& program, std::vector<std::string> arguments)
+    : program((kWindowsBuild / program).string()), arguments(std::move(arguments)),
+      folder(fs::temp_directory_path() / ("wine-host-" + std::to_string(getpid()))) {
     fs::create_directories(folder);
     report = folder / "report.txt";
     setenv("WINEPREFIX", (kWindowsBuild / "wineprefix").c_str(), 1);
@@ -102,13 +105,19 @@ int WineHost::runWine(const std::vector<std::string>& args, bool wait) {
 }
 
 bool WineHost::screenshot(const fs::path& png) {
-    return runWine({kHostProgram.string(), "--screenshot", windowsPath(png)}, true) == 0 && fs::exists(png);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.insert(args.end(), {"--screenshot", windowsPath(png)});
+    return runWine(args, true) == 0 && fs::exists(png);
 }
 
 bool WineHost::start() {
     fs::remove(report);
     fs::remove(report.string() + ".quit");
-    running = runWine({kHostProgram.string(), windowsPath(report)}, false);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.push_back(windowsPath(report));
+    running = runWine(args, false);
     if (running <= 0) return false;
     // xdotool's --sync waits for ever: a missing window must fail the test instead.
     return waitUntil(
@@ -132,6 +141,7 @@ Report WineHost::quit() {
     }
     running = -1;
     std::ifstream in(report);
+    result.complete = ended && in;
     if (!in) ADD_FAILURE() << "no report; Wine said:\n" << std::ifstream(folder / "wine.log").rdbuf();
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -150,9 +160,10 @@ Report WineHost::quit() {
             result.slots[{instrument, slot}] = s;
         } else if (kind == "shown") {
             words >> result.shown;
-            result.complete = ended;
         }
     }
+    std::ifstream chunk(report.string() + ".chunk", std::ios::binary);
+    result.chunk.assign(std::istreambuf_iterator<char>(chunk), std::istreambuf_iterator<char>());
     return result;
 }
 
