@@ -11,9 +11,11 @@
 namespace gui {
 namespace {
 
-// Tahoma is on every Windows (and Wine brings its own). It is narrow enough for
-// both standard faces: the labels' places were made for a condensed face. The
-// others stand in where a stripped-down system lacks it.
+// Tahoma is on every Windows (and Wine brings its own). Set at the sizes the labels
+// ask for, it is narrower than the normal face they were made with and about as wide
+// as the condensed one: the few longer words that do not fit their place are set a
+// step smaller by their labels, as on Linux. The others stand in where a stripped-
+// down system lacks it.
 constexpr const wchar_t* kFontFamilies[] = {L"Tahoma", L"Arial", L"DejaVu Sans Condensed"};
 
 Gdiplus::GpFontFamily* fontFamily() {
