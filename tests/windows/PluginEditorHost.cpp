@@ -1,9 +1,8 @@
 // A Windows host for the plug-in's editor under Wine: loads brunavel.dll through the
 // host library as a DAW does, opens the editor in the test host window and calls
-// effEditIdle from its idle. On REPORT.quit it closes the editor and writes REPORT
-// (the last value the plug-in automated for each parameter) and REPORT.chunk (the
-// program chunk, where loaded sample paths are kept). With --screenshot it only asks
-// the plug-in for a picture of its editor.
+// effEditIdle from its idle. On REPORT.quit it closes the editor and writes REPORT:
+// the last value the plug-in automated for each parameter and what its sample slots
+// hold. With --screenshot it only asks the plug-in for a picture of its editor.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -15,6 +14,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PresetFile.h"
+#include "plugin/SampleSlotReport.h"
 
 namespace {
 
@@ -38,9 +38,13 @@ void writeReport(const std::string& path, host::PluginInstance& plugin) {
     std::map<int32_t, float> last;
     for (const auto& change : plugin.automation()) last[change.index] = change.value;
     for (const auto& [index, value] : last) out << "param " << index << ' ' << value << '\n';
-    void* chunk = nullptr;
-    const vst::VstIntPtr size = plugin.dispatch(vst::effGetChunk, 1, 0, &chunk);
-    if (chunk && size > 0) std::ofstream(path + ".chunk", std::ios::binary).write(static_cast<char*>(chunk), size);
+    // Slots as the fake instrument's host reports them: 0 for sound, 999 for a file that gave none.
+    SampleSlotReport slot{};
+    for (int which = 0; plugin.vendorSpecific(SampleSlotReport::kCall, which, &slot) == 1; ++which) {
+        if (slot.file[0])
+            out << "slot " << which / 4 << ' ' << which % 4 << ' ' << (slot.loaded ? 0 : 999) << ' ' << slot.file << '\n';
+        slot = {};
+    }
 }
 
 struct Options {

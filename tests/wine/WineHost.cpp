@@ -162,8 +162,6 @@ Report WineHost::quit() {
             words >> result.shown;
         }
     }
-    std::ifstream chunk(report.string() + ".chunk", std::ios::binary);
-    result.chunk.assign(std::istreambuf_iterator<char>(chunk), std::istreambuf_iterator<char>());
     return result;
 }
 

@@ -24,7 +24,6 @@ struct Report {
     std::map<int, float> parameters;  // the last value sent for each
     std::map<std::pair<int, int>, Slot> slots;  // (instrument, slot) that hold a file
     int shown = -1;
-    std::string chunk;  // the plug-in's program chunk
     bool complete = false;  // the host ended and wrote it
 };
 

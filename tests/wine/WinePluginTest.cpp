@@ -114,7 +114,7 @@ TEST_F(WinePlugin, MouseInputAutomatesWhatItDoesOnLinux) {
     }
 }
 
-TEST_F(WinePlugin, DroppedSampleIsKeptInTheProgramAndAFolderOnlyGivesAMessage) {
+TEST_F(WinePlugin, DroppedSampleLoadsAndAFolderOnlyGivesAMessage) {
     const fs::path kick = windowsBuild("sound/kick.wav");
     const fs::path folder = fs::temp_directory_path() / ("wine-plugin-folder-" + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -128,7 +128,12 @@ TEST_F(WinePlugin, DroppedSampleIsKeptInTheProgramAndAFolderOnlyGivesAMessage) {
     const Report report = host.quit();
     fs::remove_all(folder);
     ASSERT_TRUE(report.complete);
-    EXPECT_NE(report.chunk.find(windowsPath(kick)), std::string::npos);
+    ASSERT_EQ(report.slots.count({0, 1}), 1u);
+    EXPECT_EQ(report.slots.at({0, 1}).file, windowsPath(kick));
+    EXPECT_EQ(report.slots.at({0, 1}).status, 0);
+    ASSERT_EQ(report.slots.count({0, 2}), 1u);
+    EXPECT_EQ(report.slots.at({0, 2}).file, windowsPath(folder));
+    EXPECT_NE(report.slots.at({0, 2}).status, 0);
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ Gdiplus::GpGraphics* graphicsOn(Gdiplus::GpBitmap* bitmap) {
     return graphics;
 }
 
-struct FontSpec {
+struct FontChoice {
     FontFace face = FontFace::normal;
     int size = 10;
     bool bold = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontChoice&) const = default;
 };
 
 // A font ready to draw: GDI+'s font and the metrics the text is placed by.
@@ -69,7 +69,7 @@ struct CDrawContext::Native {
         Gdiplus::GraphicsState state;
         CPoint offset;
         CRect clip;
-        FontSpec font;
+        FontChoice font;
     };
 
     GdiplusSession session;
@@ -78,8 +78,8 @@ struct CDrawContext::Native {
     std::vector<Saved> saved;
     CPoint offset;  // of drawing coordinates from the target's
     CRect clip;     // in the target's coordinates
-    FontSpec font;
-    FontSpec made;  // the spec current was made for
+    FontChoice font;
+    FontChoice made;  // what current was made for
     Font current;
     Gdiplus::GpStringFormat* format = nullptr;
 
