@@ -1,7 +1,8 @@
 // A Windows host for the editor under Wine: the real editor and its pictures over a
 // fake instrument, in the test host window. The Linux side drives it with X input,
 // creates REPORT.quit to end it, and reads REPORT: what the editor did to the
-// instrument. With --screenshot it only renders the editor into a PNG.
+// instrument. With --screenshot it only renders the editor into a PNG; with
+// --window-first it destroys its window before it closes the editor.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,18 +47,23 @@ void writeReport(const std::string& path, const Instrument& instrument, const In
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: editor-window-host REPORT | --screenshot PNG\n");
+        std::fprintf(stderr, "usage: editor-window-host [--window-first] REPORT | --screenshot PNG\n");
         return 2;
     }
     Instrument instrument;
     InstrumentEditor editor{nullptr, &instrument, editorBitmaps()};
     if (std::string(argv[1]) == "--screenshot" && argc > 2) return editor.writeScreenshot(argv[2]) ? 0 : 1;
-    const std::string report = argv[1];
+    const bool windowFirst = std::string(argv[1]) == "--window-first";
+    if (windowFirst && argc < 3) return 2;
+    const std::string report = argv[windowFirst ? 2 : 1];
     TestHostWindow window{InstrumentEditor::kWidth, InstrumentEditor::kHeight, report + ".quit",
                           [&](HWND parent) { return editor.open(parent); }, [&] { editor.idle(); },
                           [&] {
+                              // A host may idle once more before it closes, after its window went.
+                              editor.idle();
                               editor.close();
                               writeReport(report, instrument, editor);
-                          }};
+                          },
+                          windowFirst};
     return window.run();
 }

@@ -18,11 +18,12 @@ LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (std::filesystem::exists(host->quitFile, error)) DestroyWindow(window);
         return 0;
     }
-    if (message == WM_DESTROY && host) {
+    // The children are gone by WM_NCDESTROY, not yet at WM_DESTROY.
+    if ((message == WM_DESTROY || message == WM_NCDESTROY) && host &&
+        host->closeAfterWindow == (message == WM_NCDESTROY)) {
         KillTimer(window, kIdleTimer);
         host->close();
         PostQuitMessage(0);
-        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

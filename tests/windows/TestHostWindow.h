@@ -15,8 +15,10 @@ struct TestHostWindow {
     // Opens the editor in the window; false ends the run with status 2.
     std::function<bool(HWND)> open;
     std::function<void()> idle;
-    // Called once the quit file appeared, before the window goes.
+    // Called once the quit file appeared: before the window goes, or after it went
+    // with everything in it (a host that destroys its window before closing the editor).
     std::function<void()> close;
+    bool closeAfterWindow = false;
 
     // Runs the window until quit; the program's exit status.
     int run();

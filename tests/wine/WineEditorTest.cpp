@@ -119,6 +119,16 @@ TEST_F(WineEditor, MouseInputReachesTheControlsAsOnTheToolkit) {
     }
 }
 
+// Some hosts destroy their window, and ours with it, before they close the editor.
+TEST(WineEditorTeardown, HostWindowDestroyedBeforeTheEditorClosesEndsCleanly) {
+    WineHost host("editor-window-host.exe", {"--window-first"});
+    ASSERT_TRUE(host.start());
+    Gesture{Gesture::drag, {85, 298}, {150, 298}}.onScreen();
+    const Report report = host.quit();
+    EXPECT_TRUE(report.complete);
+    EXPECT_FALSE(report.parameters.empty());
+}
+
 TEST_F(WineEditor, FileChosenInTheWindowsDialogLoadsIntoTheSlot) {
     const fs::path sample = folder / "snare.wav";
     std::ofstream(sample) << "RIFF";
