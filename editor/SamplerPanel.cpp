@@ -213,7 +213,7 @@ void SamplerPanel::openSampleDialog(int k) {
     gui::FileSelectRequest request;
     request.title = "Sample for Instrument " + std::to_string(instrument + 1) + ", Sampler " + std::to_string(k + 1);
     gui::FileSelectRequest::FileType types{"Sample files", {}};
-    for (std::string_view extension : audio::kSampleFileExtensions) types.extensions.emplace_back(extension);
+    for (std::string_view extension : audio::sampleFileExtensions()) types.extensions.emplace_back(extension);
     request.types.push_back(std::move(types));
     request.maxPathLength = 999;
     editor->runFileSelector(request, [this, k](const std::string& path) { loadSample(path, k); });

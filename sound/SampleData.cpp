@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
+#include "platform/files/FileStatus.h"
 #include "sound/SamplePath.h"
 #include "sound/WaveReader.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 std::unique_ptr<const SampleData> loadFile(const std::string& path) {
     WaveReader reader;
-    if (!reader.open(path.c_str())) return nullptr;
+    if (!reader.open(path)) return nullptr;
     const std::optional<StereoFrames> frames = reader.readAll();
     return frames ? SampleData::fromFrames(*frames) : nullptr;
 }
@@ -22,7 +22,7 @@ std::unique_ptr<const SampleData> SampleData::load(const std::string& path,
                                                    const std::string& directory) {
     if (path.empty()) return nullptr;
     std::unique_ptr<const SampleData> data = loadFile(path);
-    if (data || ::access(path.c_str(), F_OK) == 0) return data;
+    if (data || files::exists(path)) return data;
     const std::string fallback = fallbackSamplePath(path, directory);
     return fallback.empty() ? nullptr : loadFile(fallback);
 }

@@ -1,14 +1,12 @@
 #include "sound/SampleProblem.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/LittleEndian.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/InputFile.h"
 #include "sound/SamplePath.h"
 
 namespace {
@@ -58,23 +56,22 @@ std::string formatOf(const uint8_t* bytes, size_t size) {
 
 std::string describeSampleProblem(const std::string& path, const std::string& directory) {
     std::string file = path;
-    if (::access(file.c_str(), F_OK) != 0) {
+    if (!files::exists(file)) {
         file = fallbackSamplePath(path, directory);
-        if (file.empty() || ::access(file.c_str(), F_OK) != 0)
+        if (file.empty() || !files::exists(file))
             return file.empty() ? "not found" : "not found (nor as " + file + ")";
     }
-    // Without blocking: the name may be a FIFO or a device.
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return std::string("cannot be read: ") + std::strerror(errno);
-    struct stat info {};
+    files::InputFile input;
+    switch (input.open(file)) {
+    case files::OpenResult::opened: break;
+    case files::OpenResult::missing: return "not found";
+    case files::OpenResult::notRegularFile: return "not a regular file";
+    case files::OpenResult::unreadable: return "cannot be read: " + input.error();
+    }
     uint8_t bytes[kHeaderBytes];
-    ssize_t got = -1;
-    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(descriptor, bytes, sizeof bytes);
-    const int readError = errno;
-    ::close(descriptor);
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    if (got < 0) return std::string("cannot be read: ") + std::strerror(readError);
-    const std::string format = formatOf(bytes, size_t(got));
+    const size_t got = input.readAt(0, bytes, sizeof bytes);
+    if (!input.error().empty()) return "cannot be read: " + input.error();
+    const std::string format = formatOf(bytes, got);
     const std::string where = file == path ? "" : " (" + file + ")";
     // The decoder takes every sound file it knows by its contents; one it refused that still
     // looks like a sound file is damaged or in an encoding it has no decoder for.

@@ -25,7 +25,7 @@ float finite(float value) {
 
 }  // namespace
 
-bool WaveReader::open(const char* path) {
+bool WaveReader::open(const std::string& path) {
     close();
     return source.openFile(path) && start();
 }

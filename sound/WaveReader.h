@@ -1,19 +1,21 @@
 // Reads the first two seconds of a sample file, takes its first and last
 // channel as left and right, and resamples both to 44100 Hz by linear
-// interpolation. Any format libsndfile decodes is taken (WAV of every width,
-// AIFF, FLAC, Ogg, ...); 8- and 16-bit PCM convert exactly as v / 2^(bits - 1),
-// 8-bit from its unsigned offset of 128. The file is untrusted: its channel
-// count and rate are checked before they size anything, only the frames the
-// two seconds need are decoded, and values that are not finite become silence.
+// interpolation. Any format the system's SoundFile decodes is taken (WAV of
+// every width and AIFF everywhere; FLAC, Ogg, ... on Linux); 8- and 16-bit PCM
+// convert exactly as v / 2^(bits - 1), 8-bit from its unsigned offset of 128.
+// The file is untrusted: its channel count and rate are checked before they
+// size anything, only the frames the two seconds need are decoded, and values
+// that are not finite become silence.
 //
-// libsndfile forgives broken WAV headers: it plays a cut-off file as far as it
-// goes and guesses past inconsistent fields. WAV files therefore pass our own
+// The decoders forgive broken WAV headers: they play a cut-off file as far as it
+// goes and guess past inconsistent fields. WAV files therefore pass our own
 // check of their chunks and format record first: every chunk inside the file,
 // a data chunk, and for PCM and float data a block alignment that matches.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio/ReadSource.h"
@@ -35,7 +37,7 @@ public:
     static constexpr int kMaxRate = 768000;
 
     // Reads the header; the file stays open for readAll.
-    bool open(const char* path);
+    bool open(const std::string& path);
     bool openBytes(std::vector<uint8_t> bytes);
     std::optional<StereoFrames> readAll();
     // After readAll: the usable frames at 44100 Hz. Before: the source frames to use.

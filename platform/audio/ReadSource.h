@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+
+#include "platform/files/InputFile.h"
 
 namespace audio {
 
@@ -23,8 +26,8 @@ public:
     ReadSource& operator=(const ReadSource&) = delete;
     ~ReadSource();
 
-    // False when the path cannot be opened or is not a regular file.
-    bool openFile(const char* path);
+    // False when the UTF-8 path cannot be opened or is not a regular file.
+    bool openFile(const std::string& path);
     // The bytes must outlive the source.
     void openBytes(std::span<const uint8_t> bytes);
     void close();
@@ -39,7 +42,7 @@ public:
 
 private:
     const uint8_t* memory = nullptr;
-    int descriptor = -1;
+    files::InputFile file;
     uint64_t size = 0;
     uint64_t position = 0;
     uint64_t bytesServed = 0;

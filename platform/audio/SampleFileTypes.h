@@ -1,15 +1,14 @@
 // The sample files a slot takes, by file-name extension: what the editor's file
-// dialog lists. Loading itself goes by the contents, so a file with another name
-// (dropped on the Sampler panel, or chosen under "All files") still loads if it
-// decodes.
+// dialog lists, and only what this system's decoder reads (see SoundFile.h).
+// Loading itself goes by the contents, so a file with another name (dropped on
+// the Sampler panel, or chosen under "All files") still loads if it decodes.
 #pragma once
 
-#include <array>
+#include <span>
 #include <string_view>
 
 namespace audio {
 
-inline constexpr std::array<std::string_view, 14> kSampleFileExtensions = {
-    "wav", "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "caf", "w64", "rf64", "au", "mp3"};
+std::span<const std::string_view> sampleFileExtensions();
 
 }  // namespace audio

@@ -1,16 +1,16 @@
-// Decodes an audio file through libsndfile: WAV in every sample width, float
-// and extensible form, AIFF and AIFC, FLAC, Ogg Vorbis and Opus, and whatever
-// else the library reads. The library never touches the file system itself:
-// it reads only through a ReadSource, so the source's rules (plain files
-// only, a read budget) hold for every format. The format is found from the
-// contents, never from the file name.
+// Decodes an audio file with the system's decoder. On Linux that is libsndfile:
+// WAV in every sample width, float and extensible form, AIFF and AIFC, FLAC, Ogg
+// Vorbis and Opus, MP3 and whatever else the library reads. On Windows it is our
+// own PcmDecoder: WAV and AIFF with uncompressed samples, giving the same frames
+// as libsndfile for them. Either reads only through a ReadSource, never touching
+// the file system itself, so the source's rules (plain files only, a read
+// budget) hold for every format. The format is found from the contents, never
+// from the file name.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/audio/ReadSource.h"
-
-struct sf_private_tag;
 
 namespace audio {
 
@@ -25,7 +25,7 @@ public:
     // until the file is closed.
     bool open(ReadSource& source);
     void close();
-    bool isOpen() const { return file != nullptr; }
+    bool isOpen() const { return decoder != nullptr; }
 
     int channels() const { return channelCount; }
     int sampleRate() const { return rate; }
@@ -39,7 +39,8 @@ public:
     int64_t readFrames(float* interleaved, int64_t count);
 
 private:
-    sf_private_tag* file = nullptr;
+    struct Decoder;  // each system's side defines its own
+    Decoder* decoder = nullptr;
     int channelCount = 0;
     int rate = 0;
     int64_t frameCount = 0;

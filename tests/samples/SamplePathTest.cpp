@@ -41,4 +41,15 @@ TEST(SamplePath, LoadsAMissingFileFromSound) {
     EXPECT_EQ(SampleData::load("C:\\Samples\\kick.wav", ""), nullptr);
 }
 
+// Sample folders are named in every language: the path's bytes are UTF-8 wherever we run.
+TEST(SamplePath, LoadsFilesWhoseFoldersAreNamedInAnyScript) {
+    TempDir dir;
+    for (const char* name : {"Klänge/Flöte.wav", "音色/サンプル.wav", "emoji 🎹/kick.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(SampleData::load(dir.write(name, wavBytes(WavLayout{}, constant16(100, 1000))), ""), nullptr);
+    }
+    dir.write("sound/Grüße.wav", wavBytes(WavLayout{}, constant16(100, 1000)));
+    EXPECT_NE(SampleData::load("C:\\Samples\\Grüße.wav", dir.path()), nullptr);
+}
+
 }  // namespace

@@ -1,10 +1,19 @@
 #include "WavFile.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
+
+std::filesystem::path fromUtf8(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string toUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -69,21 +78,27 @@ std::vector<uint8_t> wavBytes(const WavLayout& layout, const std::vector<uint8_t
     return file;
 }
 
+// A name no other test run has taken: creating the folder is what claims it.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brunavel-XXXXXX").string();
-    root = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && root.empty(); ++attempt) {
+        const std::filesystem::path candidate = base / ("brunavel-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) root = toUtf8(candidate);
+    }
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    if (!root.empty()) std::filesystem::remove_all(fromUtf8(root), ignored);
 }
 
 std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::filesystem::path file = std::filesystem::path(root) / name;
+    const std::filesystem::path file = fromUtf8(root) / fromUtf8(name);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    return file.string();
+    return toUtf8(file);
 }

@@ -34,7 +34,8 @@ std::vector<uint8_t> constant16(size_t frames, int16_t value);
 
 std::vector<uint8_t> wavBytes(const WavLayout& layout, const std::vector<uint8_t>& data);
 
-// A fresh folder below the system's temporary folder, removed with everything in it.
+// A fresh folder below the system's temporary folder, removed with everything in
+// it. Paths and names are UTF-8, as everywhere in our code.
 class TempDir {
 public:
     TempDir();

@@ -66,7 +66,10 @@ struct WineEditor : ::testing::Test {
     ReferenceEditor reference;
     fs::path folder = fs::temp_directory_path() / ("wine-editor-" + std::to_string(getpid()));
 
-    void SetUp() override { fs::create_directories(folder); }
+    void SetUp() override {
+        if (std::string(BRUNAVEL_WIN64_BUILD).empty()) GTEST_SKIP() << "no 64-bit Windows build given (BRUNAVEL_WIN64_BUILD)";
+        fs::create_directories(folder);
+    }
     void TearDown() override { fs::remove_all(folder); }
     xtest::DropSource::Result drop(const std::string& uriList, gui::CPoint at) {
         return dropOn(host.window(), uriList, at);
@@ -121,6 +124,7 @@ TEST_F(WineEditor, MouseInputReachesTheControlsAsOnTheToolkit) {
 
 // Some hosts destroy their window, and ours with it, before they close the editor.
 TEST(WineEditorTeardown, HostWindowDestroyedBeforeTheEditorClosesEndsCleanly) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no 64-bit Windows build given (BRUNAVEL_WIN64_BUILD)";
     WineHost host("editor-window-host.exe", {"--window-first"});
     ASSERT_TRUE(host.start());
     Gesture{Gesture::drag, {85, 298}, {150, 298}}.onScreen();

@@ -30,6 +30,9 @@ struct Report {
 // The Windows name of a file on this machine (Wine's drive Z: is the root).
 std::string windowsPath(const std::filesystem::path& path);
 
+// Whether the suite was given a 64-bit Windows build folder (BRUNAVEL_WIN64_BUILD).
+bool haveWindowsBuild();
+
 // A file of the Windows build folder.
 std::filesystem::path windowsBuild(const std::string& name);
 

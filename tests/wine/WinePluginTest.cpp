@@ -44,7 +44,8 @@ std::map<int, float> lastValues(const std::vector<host::AutomateMessage>& automa
 struct WinePlugin : ::testing::Test {
     const fs::path dll = windowsBuild("brunavel.dll");
     void SetUp() override {
-        if (!fs::exists(dll)) GTEST_SKIP() << "no brunavel.dll in " << BRUNAVEL_WINDOWS_BUILD;
+        if (!haveWindowsBuild()) GTEST_SKIP() << "no 64-bit Windows build given (BRUNAVEL_WIN64_BUILD)";
+        if (!fs::exists(dll)) GTEST_SKIP() << "no brunavel.dll in " << BRUNAVEL_WIN64_BUILD;
     }
     std::vector<std::string> pluginArguments(const std::vector<std::string>& more = {}) const {
         std::vector<std::string> args{windowsPath(dll)};

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
+constexpr int32_t kLaneWidthCall = vst::fourCC('B', 'r', 'L', 'w');
 constexpr const char* kDefaultPreset = "presets/ambient-pads.fxp";
 
 // The parameter of each instrument ("0)inst.On" ... "3)inst.On") that switches it
@@ -163,6 +164,7 @@ bool Renderer::loadPlugin(std::string& error) {
     plugin_->setBlockSize(options_.blockSize);
     // Seeded before anything composes, so that the same seed gives the same piece.
     plugin_->vendorSpecific(kSeedCall, vst::VstIntPtr(options_.seed));
+    if (options_.laneWidth > 0) plugin_->vendorSpecific(kLaneWidthCall, options_.laneWidth);
     return true;
 }
 
@@ -211,13 +213,15 @@ void Renderer::warnAboutSamples() {
 // render, it would carry the phrase the render composed and rewrote, and the
 // random draws that composed it would go to other decisions.
 bool Renderer::takeProgram(std::string& error) {
+    const bool bank = hasExtension(options_.savePreset, ".fxb");
     void* chunk = nullptr;
-    const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, 1, 0, &chunk);
+    const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, bank ? 0 : 1, 0, &chunk);
     if (!chunk || size <= 0) {
-        error = options_.savePreset + ": the plug-in gave no program chunk";
+        error = options_.savePreset + ": the plug-in gave no " + (bank ? "bank" : "program") + " chunk";
         return false;
     }
     host::PresetFile program;
+    program.kind = bank ? host::PresetFile::Kind::Bank : host::PresetFile::Kind::Program;
     program.pluginId = plugin_->effect()->uniqueID;
     program.pluginVersion = plugin_->effect()->version;
     program.name = plugin_->programName();

@@ -25,14 +25,22 @@ SF_VIRTUAL_IO readCallbacks = {sourceLength, sourceSeek, sourceRead, refuseWrite
 
 }  // namespace
 
+struct SoundFile::Decoder {
+    explicit Decoder(SNDFILE* file) : file(file) {}
+    ~Decoder() { sf_close(file); }
+    SNDFILE* const file;
+};
+
 SoundFile::~SoundFile() { close(); }
 
 bool SoundFile::open(ReadSource& source) {
     close();
     if (source.seek(0, SEEK_SET) != 0) return false;
     SF_INFO info{};
-    file = sf_open_virtual(&readCallbacks, SFM_READ, &info, &source);
-    if (!file || info.channels < 1 || info.samplerate < 1) {
+    SNDFILE* file = sf_open_virtual(&readCallbacks, SFM_READ, &info, &source);
+    if (!file) return false;
+    decoder = new Decoder(file);
+    if (info.channels < 1 || info.samplerate < 1) {
         close();
         return false;
     }
@@ -43,18 +51,18 @@ bool SoundFile::open(ReadSource& source) {
 }
 
 void SoundFile::close() {
-    if (file) sf_close(file);
-    file = nullptr;
+    delete decoder;
+    decoder = nullptr;
     channelCount = rate = 0;
     frameCount = 0;
 }
 
 int64_t SoundFile::readFrames(float* interleaved, int64_t count) {
-    if (!file || count <= 0) return 0;
-    const sf_count_t got = sf_readf_float(file, interleaved, count);
+    if (!decoder || count <= 0) return 0;
+    const sf_count_t got = sf_readf_float(decoder->file, interleaved, count);
     // A decoding error (a damaged FLAC frame, say) may leave anything in this
     // piece: it ends the data here, so only frames read before it are used.
-    if (got <= 0 || sf_error(file) != SF_ERR_NO_ERROR) return 0;
+    if (got <= 0 || sf_error(decoder->file) != SF_ERR_NO_ERROR) return 0;
     return got;
 }
 

@@ -19,6 +19,6 @@ TEST(SampleFileTypes, EveryExtensionIsOneLibsndfileKnows) {
         if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.extension)
             known.insert(info.extension);
     }
-    for (std::string_view extension : audio::kSampleFileExtensions)
+    for (std::string_view extension : audio::sampleFileExtensions())
         EXPECT_TRUE(known.count(std::string(extension))) << extension;
 }

@@ -32,7 +32,7 @@ TEST_F(ReadSourceTest, ReadsAndSeeksInsideTheFileOnly) {
     const std::string path = folder + "/ten";
     std::ofstream(path, std::ios::binary) << "0123456789";
     audio::ReadSource source;
-    ASSERT_TRUE(source.openFile(path.c_str()));
+    ASSERT_TRUE(source.openFile(path));
     EXPECT_EQ(source.length(), 10u);
     char text[8] = {};
     EXPECT_EQ(source.seek(-4, SEEK_END), 6);
@@ -49,7 +49,7 @@ TEST_F(ReadSourceTest, ReadsAndSeeksInsideTheFileOnly) {
     const std::string fifo = folder + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& refused : {folder, fifo, std::string("/dev/zero"), folder + "/missing", std::string()})
-        EXPECT_FALSE(source.openFile(refused.c_str())) << refused;
+        EXPECT_FALSE(source.openFile(refused)) << refused;
 }
 
 // A file far larger than the budget (sparse, so it costs no disk) gives up only
@@ -61,7 +61,7 @@ TEST_F(ReadSourceTest, ServesNoMoreThanItsBudget) {
     ASSERT_EQ(::ftruncate(fd, off_t(audio::ReadSource::kMaxReadBytes + (uint64_t{64} << 20))), 0);
     ::close(fd);
     audio::ReadSource file;
-    ASSERT_TRUE(file.openFile(path.c_str()));
+    ASSERT_TRUE(file.openFile(path));
     std::vector<uint8_t> piece(size_t{4} << 20);
     uint64_t total = 0;
     for (size_t got; (got = file.read(piece.data(), piece.size())) > 0;) total += got;
