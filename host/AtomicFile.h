@@ -31,6 +31,10 @@ public:
     static bool save(const std::string& path, const void* data, size_t size, std::string& error);
 
 private:
+    // The system's side: the temporary file renamed over path, and one removed.
+    static bool replace(const std::string& temporary, const std::string& path, std::string& error);
+    static void remove(const std::string& path);
+
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string temporary_;

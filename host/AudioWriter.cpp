@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/FlacFile.h"
+#include "host/FlacWriter.h"
 #include "host/WavFile.h"
 
 namespace host {
@@ -16,9 +16,7 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, AudioC
             error = "FLAC holds 16- or 24-bit samples, not float";
             return nullptr;
         }
-        auto flac = std::make_unique<FlacFile>();
-        if (!flac->create(path, channels, sampleRate, format == SampleFormat::Pcm24 ? 24 : 16, error)) return nullptr;
-        return flac;
+        return createFlacWriter(path, channels, sampleRate, format == SampleFormat::Pcm24 ? 24 : 16, error);
     }
     auto wav = std::make_unique<WavFile>();
     if (!wav->create(path, channels, sampleRate, format, error)) return nullptr;

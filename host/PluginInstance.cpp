@@ -45,7 +45,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& libr
 
 PluginInstance::~PluginInstance() { close(); }
 
-vst::VstIntPtr PluginInstance::callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
+vst::VstIntPtr VST_CALL PluginInstance::callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
                                         void* ptr, float opt) {
     PluginInstance* self = effect && effect->reservedForHost1
                                ? reinterpret_cast<PluginInstance*>(effect->reservedForHost1)

@@ -91,7 +91,7 @@ public:
 
 private:
     explicit PluginInstance(HostSettings settings);
-    static vst::VstIntPtr callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
+    static vst::VstIntPtr VST_CALL callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
                                    void* ptr, float opt);
     vst::VstIntPtr answer(int32_t opcode, int32_t index, vst::VstIntPtr value, void* ptr, float opt);
     std::string text(int32_t opcode, int32_t index = 0);

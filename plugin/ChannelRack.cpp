@@ -131,6 +131,10 @@ void ChannelRack::setSampleRate(float rate) {
     lastSampleRate = rate;
 }
 
+void ChannelRack::setLaneWidth(int width) {
+    for (auto& channel : channels) channel->setLaneWidth(width);
+}
+
 void ChannelRack::setAcceptNotes(int instrument, bool flag) {
     if (InstrumentChannel* c = channel(instrument)) c->setAcceptNotes(flag);
 }

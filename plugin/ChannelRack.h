@@ -54,6 +54,8 @@ public:
     void setSampleRate(float rate) override;
 
     void setAcceptNotes(int instrument, bool flag);
+    // Every channel's voices and effects at most `width` side by side (see InstrumentChannel).
+    void setLaneWidth(int width);
 
     // Slot operations take the instrument, the slot, then the value (unlike the
     // editor operations of InstrumentEffect, whose orders are the editor's contract).

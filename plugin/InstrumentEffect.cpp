@@ -9,6 +9,7 @@
 #include "composer/Composer.h"
 #include "editor/InstrumentEditor.h"
 #include "plugin/PluginDirectory.h"
+#include "sound/FilterLanes.h"
 #include "sound/SampleProblem.h"
 #include "sound/Player.h"
 
@@ -187,6 +188,12 @@ vst::VstIntPtr InstrumentEffect::vendorSpecific(int32_t index, vst::VstIntPtr va
     if (index == kSeedCall) {
         composer->setSeed(static_cast<uint32_t>(value));
         return 1;
+    }
+    if (index == kLaneWidthCall) {
+        const int asked = value >= 16 ? 16 : value >= 8 ? 8 : value >= 4 ? 4 : 1;
+        const int width = std::min(asked, FilterLanes::widest());
+        rack->setLaneWidth(width);
+        return width;
     }
     if (index == PlayedNoteLog::kTakeCall && ptr && value > 0)
         return playedNotes.take(static_cast<PlayedNote*>(ptr), static_cast<int32_t>(std::min<vst::VstIntPtr>(value, INT32_MAX)));

@@ -39,6 +39,10 @@ public:
     static constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
     // Vendor-specific call that renders the editor into a PNG file: ptr = the path.
     static constexpr int32_t kScreenshotCall = vst::fourCC('B', 'r', 'S', 'h');
+    // Vendor-specific call that caps the voices and effects side by side in SIMD lanes:
+    // value = 1 (the plain path), 4, 8 or 16; answers the width now in use (never wider
+    // than the processor takes). A test setting: every width must sound the same.
+    static constexpr int32_t kLaneWidthCall = vst::fourCC('B', 'r', 'L', 'w');
 
     // Takes ownership of the rack.
     InstrumentEffect(vst::HostCallback host, std::unique_ptr<ChannelRack> rack);

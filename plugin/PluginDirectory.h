@@ -4,5 +4,5 @@
 
 #include <string>
 
-// The folder without a trailing '/', or "" when the loader cannot say.
+// The folder without a trailing separator, or "" when the loader cannot say.
 std::string pluginDirectory();

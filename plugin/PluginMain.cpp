@@ -6,9 +6,10 @@
 #include "plugin/ChannelRack.h"
 #include "plugin/InstrumentEffect.h"
 #include "editor/ParameterLayout.h"
+#include "platform/vst/EntryExport.h"
 
-extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback host);
-extern "C" __attribute__((visibility("default"))) vst::AEffect* brunavelLegacyMain(vst::HostCallback host) __asm__("main");
+extern "C" VST_EXPORT vst::AEffect* VST_CALL VSTPluginMain(vst::HostCallback host);
+extern "C" VST_EXPORT vst::AEffect* VST_CALL brunavelLegacyMain(vst::HostCallback host) VST_LEGACY_MAIN_NAME;
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kRackIndexStride = ParameterLayout::kPairSize;
 }  // namespace
 
 // Called once per instance. Nothing may be thrown back into the host.
-extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback host) {
+extern "C" vst::AEffect* VST_CALL VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     try {
         auto rack = std::make_unique<ChannelRack>(kChannelCount, kFirstRackIndex, kRackIndexStride);
@@ -34,4 +35,4 @@ extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback host) {
     }
 }
 
-extern "C" vst::AEffect* brunavelLegacyMain(vst::HostCallback host) { return VSTPluginMain(host); }
+extern "C" vst::AEffect* VST_CALL brunavelLegacyMain(vst::HostCallback host) { return VSTPluginMain(host); }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/gui/CFrame.h"
-#include "platform/gui/XcbWindow.h"
+#include "platform/gui/FrameWindow.h"
 
 namespace gui {
 
@@ -27,7 +27,7 @@ bool AEffGUIEditor::showFrame(CFrame* newFrame) {
     frame.reset(newFrame);
     frame->redrawAll();
     if (offscreen) return true;
-    window = XcbWindow::open(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(systemWindow)), *frame);
+    window = FrameWindow::open(systemWindow, *frame);
     if (!window) {
         frame.reset();
         AEffEditor::close();
@@ -47,7 +47,7 @@ void AEffGUIEditor::close() {
 void AEffGUIEditor::idle() {
     if (!frame) return;
     if (window && !window->pumpEvents()) {
-        // The host destroyed our parent or the X connection broke: nothing more to draw
+        // The host destroyed our parent or the window system's connection broke: nothing more to draw
         // into until the host closes the editor.
         window.reset();
     }

@@ -1,7 +1,7 @@
 // The editor base: a fixed-size frame shown in a child window of the host's window.
 // A subclass's open calls this open first, builds its frame, and hands it to
 // showFrame. The host's idle calls drain the window's events, poll the file dialog
-// and redraw only what became dirty. Nothing connects to X before open.
+// and redraw only what became dirty. Nothing reaches the window system before open.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,7 @@
 namespace gui {
 
 class CFrame;
-class XcbWindow;
+class FrameWindow;
 
 class AEffGUIEditor : public AEffEditor {
 public:
@@ -40,7 +40,7 @@ public:
     int width() const { return rect.right; }
     int height() const { return rect.bottom; }
 
-    // Renders the editor's frame into a PNG file with no X connection: the open frame,
+    // Renders the editor's frame into a PNG file with no window: the open frame,
     // or one built for the picture and closed again.
     bool writeScreenshot(const std::string& path);
     // Opens the editor with its frame in memory only, no window (screenshots, tests).
@@ -59,7 +59,7 @@ private:
     vst::ERect rect;
     BitmapResourceTable bitmaps;
     std::unique_ptr<CFrame> frame;
-    std::unique_ptr<XcbWindow> window;
+    std::unique_ptr<FrameWindow> window;
     CFileSelector fileSelector;
     std::function<void(const std::string&)> onFileChosen;
     bool offscreen = false;

@@ -2,10 +2,10 @@
 // A number the table lacks, or bytes that do not decode, give an empty 0 x 0 bitmap.
 #pragma once
 
+#include <memory>
+
 #include "platform/gui/BitmapResource.h"
 #include "platform/gui/Geometry.h"
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace gui {
 
@@ -19,15 +19,17 @@ public:
     int getResourceId() const { return id; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
-    bool isLoaded() const { return surface != nullptr; }
-    // The decoded pixels; null for an empty bitmap.
-    cairo_surface_t* getSurface() const { return surface; }
+    bool isLoaded() const { return decoded != nullptr; }
+
+    // The decoded pixels in the system's own form; null for an empty bitmap.
+    struct Native;
+    const Native* native() const { return decoded.get(); }
 
 private:
     int id;
     int width = 0;
     int height = 0;
-    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<Native> decoded;
 };
 
 }  // namespace gui

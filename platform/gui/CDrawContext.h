@@ -1,28 +1,31 @@
-// Drawing onto a cairo surface: filled rectangles, text in the two standard fonts,
-// and bitmaps or parts of them. Views draw in their parent's coordinates; the
-// context carries the offset of the container being drawn.
+// Drawing into a pixel buffer: filled rectangles, text in the two standard fonts,
+// bitmaps or parts of them, and the clipping and off-screen groups that containers
+// compose with. Views draw in their parent's coordinates; the context carries the
+// offset of the container being drawn.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/gui/CColor.h"
 #include "platform/gui/Geometry.h"
 
-typedef struct _cairo cairo_t;
-
 namespace gui {
 
 class CBitmap;
+class PixelBuffer;
 
 enum class FontFace { normal, big };
 enum class TextAlign { left, center, right };
 
 class CDrawContext {
 public:
-    // Draws through cr, which the caller owns.
-    explicit CDrawContext(cairo_t* cr);
-
-    cairo_t* cairo() const { return cr; }
+    // Draws into target, which must outlive the context.
+    explicit CDrawContext(PixelBuffer& target);
+    CDrawContext(const CDrawContext&) = delete;
+    CDrawContext& operator=(const CDrawContext&) = delete;
+    // Everything drawn is in the target's pixels when the context is gone.
+    ~CDrawContext();
 
     void setFillColor(CColor color) { fillColor = color; }
     void fillRect(const CRect& rect);
@@ -40,11 +43,18 @@ public:
     // Everything drawn between these two lands offset by (dx, dy).
     void pushOffset(int dx, int dy);
     void popOffset();
+    // Everything drawn between these two is cut to rect; the font chosen in
+    // between is forgotten at popClip.
+    void pushClip(const CRect& rect);
+    void popClip();
+    // Everything drawn between these two is composed apart and then shown at once.
+    void beginGroup();
+    void endGroup();
+
+    struct Native;
 
 private:
-    void setSource(CColor color);
-
-    cairo_t* cr;
+    std::unique_ptr<Native> native;
     CColor fillColor = kBlackCColor;
     CColor fontColor = kWhiteCColor;
 };

@@ -1,12 +1,10 @@
-// A file-open or file-save dialog run as a separate program (zenity, else kdialog), so that no
-// GUI library is loaded into the host. It is started without a shell and polled:
-// the host's user-interface thread never waits for it. BRUNAVEL_FILE_DIALOG names
-// another program to run instead, with zenity's arguments (tests script it).
+// A file-open or file-save dialog that runs beside the host's user-interface thread
+// and is polled from idle: the host's thread never waits for it, and the editor
+// keeps drawing while it is open. Each system runs its own dialog.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,35 +28,27 @@ struct FileSelectRequest {
 
 class CFileSelector {
 public:
-    CFileSelector() = default;
+    CFileSelector();
     CFileSelector(const CFileSelector&) = delete;
     CFileSelector& operator=(const CFileSelector&) = delete;
-    // Ends a dialog still open and reaps it.
+    // Ends a dialog still open.
     ~CFileSelector();
 
-    // Starts the dialog; false when one is already open or no dialog program could
-    // be started (standard error then says why).
+    // Starts the dialog; false when one is already open or none could be started
+    // (standard error then says why).
     bool run(const FileSelectRequest& request);
-    bool isRunning() const { return pid > 0; }
-    // Reads what the dialog wrote so far; once it has ended, answers the chosen path
-    // if it is an absolute path to a readable file within the length limit.
+    bool isRunning() const { return dialog != nullptr; }
+    // Once the dialog has ended, answers the chosen path (UTF-8) if it is an absolute
+    // path to a readable file (or, to save, in a writable folder) within the length limit.
     std::optional<std::string> poll();
     // Ends the dialog without a choice.
     void cancel();
 
-    // The command run for a request: program and arguments, without a shell.
-    static std::vector<std::string> command(const std::string& program, const FileSelectRequest& request);
+    // The dialog while it runs, as the system keeps it.
+    struct Dialog;
 
 private:
-    void drain();
-    std::optional<std::string> finish(int status);
-
-    pid_t pid = -1;
-    int output = -1;
-    std::string chosen;
-    std::size_t maxLength = 0;
-    bool overflow = false;
-    bool saving = false;
+    std::unique_ptr<Dialog> dialog;
 };
 
 }  // namespace gui

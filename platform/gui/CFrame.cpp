@@ -1,7 +1,5 @@
 #include "platform/gui/CFrame.h"
 
-#include <cairo.h>
-
 #include "platform/gui/CDrawContext.h"
 
 namespace gui {
@@ -20,7 +18,7 @@ CPoint toParent(const CView* view, CPoint where) {
 
 CFrame::CFrame(const CRect& size, AEffGUIEditor* editor)
     : CViewContainer(size), editor(editor),
-      backBuffer(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width(), size.height())) {
+      backBuffer(size.width(), size.height()) {
     useOffscreen(false);  // the back buffer is the off-screen buffer
     attached(nullptr, this);
 }
@@ -28,7 +26,6 @@ CFrame::CFrame(const CRect& size, AEffGUIEditor* editor)
 CFrame::~CFrame() {
     setModalView(nullptr);
     removeAll();
-    cairo_surface_destroy(backBuffer);
 }
 
 void CFrame::setModalView(CView* view) {
@@ -126,11 +123,8 @@ std::vector<CRect> CFrame::collectDirty() {
 }
 
 void CFrame::redraw(const CRect& area) {
-    cairo_t* cr = cairo_create(backBuffer);
-    CDrawContext context(cr);
+    CDrawContext context(backBuffer);
     drawRect(&context, area);
-    cairo_destroy(cr);
-    cairo_surface_flush(backBuffer);
 }
 
 std::vector<CRect> CFrame::idle() {
@@ -147,7 +141,7 @@ void CFrame::redrawAll() {
 
 bool CFrame::writePng(const std::string& path) {
     redrawAll();
-    return cairo_surface_write_to_png(backBuffer, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return backBuffer.writePng(path);
 }
 
 }  // namespace gui

@@ -1,8 +1,8 @@
 // The window's content: a fixed-size container with a background, one optional
 // modal view on top that takes all mouse input, and the back buffer it is drawn
-// into. Input arrives here in frame coordinates (from the X window or from tests),
-// and idle redraws only what became dirty. The frame knows nothing of X; the
-// editor base shows its back buffer in a window.
+// into. Input arrives here in frame coordinates (from the window or from tests),
+// and idle redraws only what became dirty. The frame knows nothing of windows; the
+// editor base shows its back buffer in one.
 #pragma once
 
 #include <memory>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/gui/CViewContainer.h"
-
-typedef struct _cairo_surface cairo_surface_t;
+#include "platform/gui/PixelBuffer.h"
 
 namespace gui {
 
@@ -47,8 +46,8 @@ public:
     // Clears every reference to view (and the views inside it) before it dies.
     void forgetView(CView* view);
 
-    // The back buffer: RGB24 pixels of the frame's size.
-    cairo_surface_t* getBackBuffer() const { return backBuffer; }
+    // The back buffer: the frame's size.
+    const PixelBuffer& getBackBuffer() const { return backBuffer; }
     bool writePng(const std::string& path);
 
 private:
@@ -57,7 +56,7 @@ private:
     static bool contains(CView* outer, CView* inner);
 
     AEffGUIEditor* editor;
-    cairo_surface_t* backBuffer;
+    PixelBuffer backBuffer;
     CView* modalView = nullptr;
     CView* tracked = nullptr;
     std::vector<CRect> pending;

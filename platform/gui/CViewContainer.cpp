@@ -1,7 +1,5 @@
 #include "platform/gui/CViewContainer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "platform/gui/CDrawContext.h"
@@ -75,19 +73,13 @@ void CViewContainer::draw(CDrawContext* context) { CViewContainer::drawRect(cont
 void CViewContainer::drawRect(CDrawContext* context, const CRect& area) {
     const CRect part = area.intersect(size);
     if (part.isEmpty()) return;
-    cairo_t* cr = context->cairo();
-    cairo_save(cr);
-    cairo_rectangle(cr, part.left, part.top, part.width(), part.height());
-    cairo_clip(cr);
+    context->pushClip(part);
     // The whole panel is composed apart and then shown at once.
-    if (offscreen) cairo_push_group(cr);
+    if (offscreen) context->beginGroup();
     drawBackground(context);
     drawChildren(context, part);
-    if (offscreen) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint(cr);
-    }
-    cairo_restore(cr);
+    if (offscreen) context->endGroup();
+    context->popClip();
     setDirty(false);
 }
 

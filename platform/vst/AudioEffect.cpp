@@ -12,7 +12,7 @@ AudioEffect* owner(vst::AEffect* effect) {
 }
 
 // The trampolines are the only way in from the host: nothing may be thrown past them.
-vst::VstIntPtr dispatchEntry(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
+vst::VstIntPtr VST_CALL dispatchEntry(vst::AEffect* effect, int32_t opcode, int32_t index, vst::VstIntPtr value,
                              void* ptr, float opt) {
     try {
         if (AudioEffect* e = owner(effect)) return e->dispatcher(opcode, index, value, ptr, opt);
@@ -21,21 +21,21 @@ vst::VstIntPtr dispatchEntry(vst::AEffect* effect, int32_t opcode, int32_t index
     return 0;
 }
 
-void processEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+void VST_CALL processEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     try {
         if (AudioEffect* e = owner(effect)) e->process(inputs, outputs, frames);
     } catch (...) {
     }
 }
 
-void processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+void VST_CALL processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     try {
         if (AudioEffect* e = owner(effect)) e->processReplacing(inputs, outputs, frames);
     } catch (...) {
     }
 }
 
-void setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
+void VST_CALL setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
     try {
         AudioEffect* e = owner(effect);
         if (e && index >= 0 && index < effect->numParams) e->setParameter(index, value);
@@ -43,7 +43,7 @@ void setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
     }
 }
 
-float getParameterEntry(vst::AEffect* effect, int32_t index) {
+float VST_CALL getParameterEntry(vst::AEffect* effect, int32_t index) {
     try {
         AudioEffect* e = owner(effect);
         if (e && index >= 0 && index < effect->numParams) return e->getParameter(index);

@@ -1,6 +1,7 @@
 // The VST 2.x binary interface as plain records and constants: what crosses
 // between a host and a plug-in. Written from the published layout facts; the
-// static_asserts pin every offset the 64-bit Linux ABI gives.
+// static_asserts pin every offset the 64-bit ABIs (Linux and Windows alike) and
+// 32-bit Windows give.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +11,28 @@ namespace vst {
 
 using VstIntPtr = std::intptr_t;
 
+// 32-bit Windows hosts call every function of the interface, and are called back,
+// with the C convention whatever their compiler's default; the 64-bit ABIs have one
+// convention only.
+#if defined(_WIN32) && defined(__i386__)
+#define VST_CALL __cdecl
+#else
+#define VST_CALL
+#endif
+
 struct AEffect;
 
-using HostCallback = VstIntPtr (*)(AEffect* effect, int32_t opcode, int32_t index,
+using HostCallback = VstIntPtr(VST_CALL*)(AEffect* effect, int32_t opcode, int32_t index,
                                    VstIntPtr value, void* ptr, float opt);
-using DispatcherProc = VstIntPtr (*)(AEffect* effect, int32_t opcode, int32_t index,
+using DispatcherProc = VstIntPtr(VST_CALL*)(AEffect* effect, int32_t opcode, int32_t index,
                                      VstIntPtr value, void* ptr, float opt);
-using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
+using ProcessProc = void(VST_CALL*)(AEffect* effect, float** inputs, float** outputs,
                              int32_t sampleFrames);
-using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
+using ProcessDoubleProc = void(VST_CALL*)(AEffect* effect, double** inputs, double** outputs,
                                    int32_t sampleFrames);
-using SetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
-using GetParameterProc = float (*)(AEffect* effect, int32_t index);
-using EntryProc = AEffect* (*)(HostCallback host);
+using SetParameterProc = void(VST_CALL*)(AEffect* effect, int32_t index, float value);
+using GetParameterProc = float(VST_CALL*)(AEffect* effect, int32_t index);
+using EntryProc = AEffect*(VST_CALL*)(HostCallback host);
 
 constexpr int32_t fourCC(char a, char b, char c, char d) {
     return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
@@ -274,6 +284,18 @@ static_assert(offsetof(AEffect, processReplacing) == 120);
 static_assert(offsetof(AEffect, future) == 136);
 static_assert(offsetof(VstEvents, events) == 16);
 static_assert(sizeof(VstMidiSysexEvent) == 48);
+#elif defined(__i386__)
+static_assert(sizeof(AEffect) == 144);
+static_assert(offsetof(AEffect, dispatcher) == 4);
+static_assert(offsetof(AEffect, numPrograms) == 20);
+static_assert(offsetof(AEffect, flags) == 36);
+static_assert(offsetof(AEffect, initialDelay) == 48);
+static_assert(offsetof(AEffect, ioRatio) == 60);
+static_assert(offsetof(AEffect, object) == 64);
+static_assert(offsetof(AEffect, uniqueID) == 72);
+static_assert(offsetof(AEffect, processReplacing) == 80);
+static_assert(offsetof(AEffect, future) == 88);
+static_assert(offsetof(VstEvents, events) == 8);
 #endif
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(offsetof(VstTimeInfo, timeSigNumerator) == 64);

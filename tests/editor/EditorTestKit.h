@@ -2,8 +2,6 @@
 // listener that records what controls report, pixel reads, and where renders go.
 #pragma once
 
-#include <cairo.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -119,9 +117,8 @@ struct Recorder : gui::CControlListener {
 };
 
 inline gui::CColor pixel(gui::CFrame& frame, int x, int y) {
-    cairo_surface_t* s = frame.getBackBuffer();
-    cairo_surface_flush(s);
-    const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    const gui::PixelBuffer& s = frame.getBackBuffer();
+    const auto* row = s.pixels() + y * s.stride();
     const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
     return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/gui/CFileSelector.h"
+#include "platform/gui/linux/DialogCommand.h"
 
 using gui::CFileSelector;
 using gui::FileSelectRequest;
@@ -194,11 +195,11 @@ TEST_F(Dialog, NoDialogProgramMeansNoDialog) {
 
 TEST(DialogCommand, ZenityAndKdialogArguments) {
     const FileSelectRequest request{"Load", {{"Sample files", {"wav", "flac"}}}, "/home/me/samples", 999};
-    EXPECT_EQ(CFileSelector::command("/usr/bin/zenity", request),
+    EXPECT_EQ(gui::dialogCommand("/usr/bin/zenity", request),
               (std::vector<std::string>{"/usr/bin/zenity", "--file-selection", "--title=Load",
                                         "--file-filter=Sample files | *.wav *.WAV *.flac *.FLAC",
                                         "--file-filter=All files | *", "--filename=/home/me/samples/"}));
-    EXPECT_EQ(CFileSelector::command("/usr/bin/kdialog", request),
+    EXPECT_EQ(gui::dialogCommand("/usr/bin/kdialog", request),
               (std::vector<std::string>{"/usr/bin/kdialog", "--getopenfilename", "--title", "Load", "/home/me/samples",
                                         "Sample files (*.wav *.flac)\nAll files (*)"}));
 }

@@ -42,13 +42,24 @@ gui::BitmapResourceTable PictureTable::table() {
     return {entries.data(), static_cast<int>(entries.size())};
 }
 
-gui::CColor pixel(cairo_surface_t* surface, int x, int y) {
-    cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+namespace {
+
+gui::CColor pixelOfRow(const unsigned char* row, int x) {
     uint32_t p;
     std::memcpy(&p, row + 4 * x, 4);
-    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
-            255};
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255};
+}
+
+}  // namespace
+
+gui::CColor pixel(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    return pixelOfRow(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface), x);
+}
+
+gui::CColor pixel(gui::CFrame& frame, int x, int y) {
+    const gui::PixelBuffer& back = frame.getBackBuffer();
+    return pixelOfRow(back.pixels() + y * back.stride(), x);
 }
 
 }  // namespace guitest

@@ -26,8 +26,8 @@ private:
     std::vector<gui::BitmapResource> entries;
 };
 
-// The colour at (x, y) of an RGB24 surface (alpha reads as opaque).
+// The colour at (x, y) of an RGB24 surface or of a frame's back buffer (alpha reads as opaque).
 gui::CColor pixel(cairo_surface_t* surface, int x, int y);
-inline gui::CColor pixel(gui::CFrame& frame, int x, int y) { return pixel(frame.getBackBuffer(), x, y); }
+gui::CColor pixel(gui::CFrame& frame, int x, int y);
 
 }  // namespace guitest

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "platform/gui/UriList.h"
+#include "platform/gui/linux/UriList.h"
 
 using gui::firstFilePath;
 

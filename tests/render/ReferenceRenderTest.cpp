@@ -4,15 +4,10 @@
 // 90 dB of its level, and every instrument must play the same number of notes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
-#include "host/WavFile.h"
+#include "common/StemRender.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +25,6 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.file; }
 
-struct Render {
-    std::vector<int> notes;                    // per instrument
-    std::vector<host::WavFile::Audio> stems;  // per instrument
-};
-
 class ReferenceRender : public ::testing::TestWithParam<std::tuple<Program, int>> {
 protected:
     void SetUp() override {
@@ -50,61 +40,18 @@ protected:
         if (!folder.empty()) fs::remove_all(folder);
     }
 
-    Render render(const std::string& tool, const std::string& label) const {
+    StemRender render(const std::string& tool, const std::string& label) const {
         const auto& [program, rate] = GetParam();
-        const std::string stems = folder + "/" + label, summary = stems + ".txt";
-        const std::string arguments = " -p '" + kBuild + "/" + program.file + "' -t " + std::to_string(program.tempo) +
-                                      " -b " + std::to_string(program.bars) + " -T 1 -S 3 -r " + std::to_string(rate) +
-                                      " -f --stems '" + stems + "' > '" + summary + "'";
-        const int status = std::system(("'" + tool + "'" + arguments).c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool << arguments;
-
-        Render out;
-        std::ifstream lines(summary);
-        const std::regex noteLine(R"(instrument (\d): (\d+) notes.*)");
-        for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            if (std::regex_match(line, match, noteLine)) out.notes.push_back(std::stoi(match[2]));
-        }
-        for (int i = 0; i < 4; ++i) {
-            host::WavFile::Audio stem;
-            std::string error;
-            const std::string path = stems + "/instrument-" + std::to_string(i) + ".wav";
-            EXPECT_TRUE(host::WavFile::load(path, stem, error)) << path << ": " << error;
-            out.stems.push_back(std::move(stem));
-        }
-        return out;
+        return renderStems("'" + tool + "' -p '" + kBuild + "/" + program.file + "' -t " + std::to_string(program.tempo) +
+                               " -b " + std::to_string(program.bars) + " -T 1 -S 3 -r " + std::to_string(rate) + " -f",
+                           folder, label);
     }
 
     std::string folder;
 };
 
 TEST_P(ReferenceRender, MatchesTheReferenceWithin90dB) {
-    const Render reference = render(kReference, "reference");
-    const Render now = render(kBuild + "/brunavel-render", "now");
-    ASSERT_EQ(now.notes.size(), 4u);
-    EXPECT_EQ(now.notes, reference.notes);
-    int notes = 0;
-    for (int n : reference.notes) notes += n;
-    EXPECT_GT(notes, 0) << "the render must play something to pin it";
-
-    for (int i = 0; i < 4; ++i) {
-        const auto& want = reference.stems[size_t(i)].samples;
-        const auto& got = now.stems[size_t(i)].samples;
-        ASSERT_EQ(got.size(), want.size()) << "instrument " << i;
-        double signal = 0.0, difference = 0.0;
-        for (size_t k = 0; k < want.size(); ++k) {
-            signal += double(want[k]) * want[k];
-            difference += (double(got[k]) - want[k]) * (double(got[k]) - want[k]);
-        }
-        if (signal == 0.0) {
-            EXPECT_EQ(difference, 0.0) << "instrument " << i << " should stay silent";
-            continue;
-        }
-        const double below = difference == 0.0 ? INFINITY : 10.0 * std::log10(signal / difference);
-        EXPECT_GE(below, kToleranceDb) << "instrument " << i << ": the difference is only " << below
-                                       << " dB below the reference";
-    }
+    expectStemsMatch(render(kReference, "reference"), render(kBuild + "/brunavel-render", "now"), kToleranceDb);
 }
 
 const Program kPrograms[] = {

@@ -112,6 +112,7 @@ TEST(RenderOptions, BadValuesAreNamedInOneLine) {
         {{"--seed", "-1"}, "--seed: '-1' is not an integer"},
         {{"--seed", "4294967296"}, "--seed: '4294967296' is not an integer"},
         {{"--tail", "-1"}, "--tail: must be between 0 and 600 seconds (got -1)"},
+        {{"--lanes", "2"}, "--lanes: must be 1, 4, 8 or 16 (got '2')"},
         {{"--set", "0)inst.On=1.5"}, "--set: 0)inst.On: value must be between 0 and 1 (got 1.5)"},
         {{"-D", "7=-0.1"}, "-D: 7: value must be between 0 and 1 (got -0.1)"},
         {{"--set", "0)inst.On"}, "--set: expects NAME=VALUE or INDEX=VALUE (got '0)inst.On')"},

@@ -249,6 +249,16 @@ TEST_F(RenderTool, TheSameSeedGivesTheSameFileAndAnotherSeedAnother) {
     EXPECT_NE(bytes("a.wav"), bytes("c.wav"));
 }
 
+// The test setting that caps the SIMD lanes changes nothing one can hear or measure.
+TEST_F(RenderTool, EveryLaneWidthRendersTheSameFile) {
+    const std::string preset = std::string(BRUNAVEL_BINARY_DIR) + "/presets/ensemble.fxp";
+    ASSERT_EQ(render("-p '" + preset + "' -b 2 -S 6 -f -o widest.wav").status, 0);
+    for (const char* width : {"16", "8", "4", "1"}) {
+        ASSERT_EQ(render("-p '" + preset + "' -b 2 -S 6 -f --lanes " + width + " -o lanes.wav").status, 0);
+        EXPECT_EQ(bytes("lanes.wav"), bytes("widest.wav")) << "at most " << width << " lanes";
+    }
+}
+
 // A MIDI file sets the length of the piece unless bars or seconds are given.
 TEST_F(RenderTool, AMidiFileSetsTheLength) {
     std::vector<std::vector<host::MidiNote>> tracks(1);
@@ -336,6 +346,12 @@ TEST_F(RenderTool, ASavedProgramRendersTheSamePieceAgain) {
     ASSERT_TRUE(host::PresetFile::load(folder + "/s.fxp", host::kBrunavelId, saved, error)) << error;
     EXPECT_EQ(saved.kind, host::PresetFile::Kind::Program);
     EXPECT_EQ(saved.name, "Pluck Arpeggio");
+
+    // Saved as a bank (whatever the letter case of its name), it loads again.
+    ASSERT_EQ(render("-p '" + preset + "' -D '0)rangeHi=0.9' -b 1 -S 4 --save-preset s.FXB").status, 0);
+    ASSERT_TRUE(host::PresetFile::load(folder + "/s.FXB", host::kBrunavelId, saved, error)) << error;
+    EXPECT_EQ(saved.kind, host::PresetFile::Kind::Bank);
+    EXPECT_EQ(render("-p s.FXB -b 1 -S 4 -o d.wav").status, 0);
 }
 
 // Every factory preset sounds on the pairs of the instruments it switches on and

@@ -2,8 +2,6 @@
 // server unchanged, in full after opening and in part after a change.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cstring>
 
 #include "TestEditor.h"
@@ -24,9 +22,9 @@ int differingPixels(TestEditor& editor) {
                                       nullptr);
     if (!image) return -1;
     const uint8_t* shown = xcb_get_image_data(image);
-    cairo_surface_t* back = editor.getFrame()->getBackBuffer();
-    const uint8_t* drawn = cairo_image_surface_get_data(back);
-    const int stride = cairo_image_surface_get_stride(back);
+    const gui::PixelBuffer& back = editor.getFrame()->getBackBuffer();
+    const uint8_t* drawn = back.pixels();
+    const int stride = back.stride();
     int differ = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
-Progress::Progress(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
+#include "host/Console.h"
+
+Progress::Progress(bool enabled) : enabled_(enabled && host::stderrIsTerminal()) {}
 
 void Progress::update(uint64_t done, uint64_t total) {
     if (!enabled_ || total == 0) return;

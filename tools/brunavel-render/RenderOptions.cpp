@@ -116,12 +116,17 @@ bool parseFormat(RenderOptions& o, const std::string& text, std::string& why) {
     return false;
 }
 
-bool endsWithFlac(const std::string& path) {
-    constexpr std::string_view extension = ".flac";
-    if (path.size() < extension.size()) return false;
-    return std::equal(extension.begin(), extension.end(), path.end() - long(extension.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+bool parseLanes(RenderOptions& o, const std::string& text, std::string& why) {
+    for (const int width : {1, 4, 8, 16}) {
+        if (text == std::to_string(width)) {
+            o.laneWidth = width;
+            return true;
+        }
+    }
+    why = "must be 1, 4, 8 or 16 (got '" + text + "')";
+    return false;
 }
+
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
@@ -138,6 +143,7 @@ const std::vector<Option>& options() {
         {"tail", 'T', true, ranged(&RenderOptions::tail, 0.0, 600.0, " seconds")},
         {"output", 'o', true, text(&RenderOptions::output)},
         {"stems", 0, true, text(&RenderOptions::stemsFolder)},
+        {"lanes", 0, true, parseLanes},
         {"midi-out", 0, true, text(&RenderOptions::midiOut)},
         {"save-preset", 0, true, text(&RenderOptions::savePreset)},
         {"float", 'f', false, flag(&RenderOptions::floatOutput)},
@@ -224,12 +230,18 @@ OptionsResult parseRenderOptions(const std::vector<std::string>& arguments, Rend
 
 host::AudioContainer audioContainer(const RenderOptions& options) {
     if (options.container) return *options.container;
-    return endsWithFlac(options.output) ? host::AudioContainer::Flac : host::AudioContainer::Wav;
+    return hasExtension(options.output, ".flac") ? host::AudioContainer::Flac : host::AudioContainer::Wav;
 }
 
 host::SampleFormat sampleFormat(const RenderOptions& options) {
     if (options.floatOutput) return host::SampleFormat::Float32;
     return options.bits == 24 ? host::SampleFormat::Pcm24 : host::SampleFormat::Pcm16;
+}
+
+bool hasExtension(const std::string& path, std::string_view extension) {
+    if (path.size() < extension.size()) return false;
+    return std::equal(extension.begin(), extension.end(), path.end() - long(extension.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 std::string renderUsage() {
@@ -265,8 +277,13 @@ Outputs (at least one):
       --stems DIR         one stereo file per instrument in DIR (instrument-N.wav or .flac)
       --midi-out FILE     the MIDI the plug-in sent: the notes played, one track
                           per instrument
-      --save-preset FILE  the program rendered (preset and --set changes) as .fxp:
-                          with the same seed it renders the same piece again
+      --save-preset FILE  the program rendered (preset and --set changes) as .fxp, or
+                          as a bank when FILE ends in .fxb: with the same seed it
+                          renders the same piece again
+
+Testing:
+      --lanes 1|4|8|16    voices and effects at most this many side by side in SIMD
+                          lanes (1: one by one); every width renders the same file
 
   -q, --quiet             print nothing but errors and warnings
       --plugin PATH       the plug-in to load (default: brunavel.so next to this program)

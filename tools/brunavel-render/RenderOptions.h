@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/AudioWriter.h"
@@ -27,6 +28,7 @@ struct RenderOptions {
     int sampleRate = 44100;
     int blockSize = 512;
     uint32_t seed = 1;
+    int laneWidth = 0;  // 0: the widest the processor takes
     std::string preset;
     std::vector<ParameterSetting> settings;
     std::string midiIn;
@@ -56,3 +58,6 @@ OptionsResult parseRenderOptions(const std::vector<std::string>& arguments, Rend
                                  std::string& error);
 
 std::string renderUsage();
+
+// Whether path ends in extension (".flac"), in any letter case.
+bool hasExtension(const std::string& path, std::string_view extension);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
+#include "host/Console.h"
+#include "host/Utf8Path.h"
 #include "host/WavFile.h"
 #include "plugin/SampleSlotReport.h"
 #include "tools/brunavel-render/ParameterSettings.h"
@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int32_t kSeedCall = vst::fourCC('B', 'r', 'S', 'd');
+constexpr int32_t kLaneWidthCall = vst::fourCC('B', 'r', 'L', 'w');
 constexpr const char* kDefaultPreset = "presets/ambient-pads.fxp";
 
 // The parameter of each instrument ("0)inst.On" ... "3)inst.On") that switches it
@@ -28,7 +29,7 @@ constexpr double kQuietSeconds = 0.2;
 constexpr double kFadeSeconds = 0.01;
 
 std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
@@ -101,8 +102,8 @@ bool Renderer::checkOutputs(std::string& error) const {
     namespace fs = std::filesystem;
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ignored;
-        return fs::weakly_canonical(fs::absolute(a, ignored), ignored) ==
-               fs::weakly_canonical(fs::absolute(b, ignored), ignored);
+        return fs::weakly_canonical(fs::absolute(host::utf8Path(a), ignored), ignored) ==
+               fs::weakly_canonical(fs::absolute(host::utf8Path(b), ignored), ignored);
     };
     const std::pair<const char*, const std::string*> files[] = {
         {"--output", &options_.output}, {"--midi-out", &options_.midiOut}, {"--save-preset", &options_.savePreset}};
@@ -116,9 +117,10 @@ bool Renderer::checkOutputs(std::string& error) const {
             }
         }
         if (options_.stemsFolder.empty()) continue;
-        const bool inStems = same(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string(),
-                                  options_.stemsFolder) &&
-                             fs::path(path).filename().string().rfind("instrument-", 0) == 0;
+        const fs::path named = host::utf8Path(path);
+        const std::u8string folder = named.parent_path().u8string();
+        const bool inStems = same(folder.empty() ? "." : std::string(folder.begin(), folder.end()), options_.stemsFolder) &&
+                             named.filename().u8string().starts_with(u8"instrument-");
         if (same(path, options_.stemsFolder) || inStems) {
             error = path + ": named for both " + files[a].first + " and --stems";
             return false;
@@ -128,12 +130,12 @@ bool Renderer::checkOutputs(std::string& error) const {
 }
 
 bool Renderer::loadPlugin(std::string& error) {
-    const std::string path = options_.plugin.empty() ? pluginFolder_ + "/brunavel.so" : options_.plugin;
-    if (access(path.c_str(), R_OK) != 0) {
-        error = path + ": cannot open: " + std::strerror(errno);
+    const std::string path = options_.plugin.empty() ? pluginFolder_ + "/" + host::kPluginFileName : options_.plugin;
+    std::string why;
+    if (!host::canRead(path, why)) {
+        error = path + ": cannot open: " + why;
         return false;
     }
-    std::string why;
     // Without a slash dlopen would search the library path instead of this folder.
     library_ = host::PluginLibrary::load(path.find('/') == std::string::npos ? "./" + path : path, &why);
     if (!library_) {
@@ -162,6 +164,7 @@ bool Renderer::loadPlugin(std::string& error) {
     plugin_->setBlockSize(options_.blockSize);
     // Seeded before anything composes, so that the same seed gives the same piece.
     plugin_->vendorSpecific(kSeedCall, vst::VstIntPtr(options_.seed));
+    if (options_.laneWidth > 0) plugin_->vendorSpecific(kLaneWidthCall, options_.laneWidth);
     return true;
 }
 
@@ -210,13 +213,15 @@ void Renderer::warnAboutSamples() {
 // render, it would carry the phrase the render composed and rewrote, and the
 // random draws that composed it would go to other decisions.
 bool Renderer::takeProgram(std::string& error) {
+    const bool bank = hasExtension(options_.savePreset, ".fxb");
     void* chunk = nullptr;
-    const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, 1, 0, &chunk);
+    const vst::VstIntPtr size = plugin_->dispatch(vst::effGetChunk, bank ? 0 : 1, 0, &chunk);
     if (!chunk || size <= 0) {
-        error = options_.savePreset + ": the plug-in gave no program chunk";
+        error = options_.savePreset + ": the plug-in gave no " + (bank ? "bank" : "program") + " chunk";
         return false;
     }
     host::PresetFile program;
+    program.kind = bank ? host::PresetFile::Kind::Bank : host::PresetFile::Kind::Program;
     program.pluginId = plugin_->effect()->uniqueID;
     program.pluginVersion = plugin_->effect()->version;
     program.name = plugin_->programName();
@@ -240,7 +245,7 @@ bool Renderer::openOutputs(std::string& error) {
     }
     if (!options_.stemsFolder.empty()) {
         std::error_code failed;
-        madeStemsFolder_ = std::filesystem::create_directory(options_.stemsFolder, failed);
+        madeStemsFolder_ = std::filesystem::create_directory(host::utf8Path(options_.stemsFolder), failed);
         if (failed) {
             error = options_.stemsFolder + ": cannot create the folder: " + failed.message();
             return false;

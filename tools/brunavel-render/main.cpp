@@ -1,12 +1,13 @@
 // brunavel-render: renders a piece of the plug-in from the command line.
 #include <cmath>
-#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "host/Console.h"
+#include "host/Utf8Path.h"
 #include "tools/brunavel-render/Progress.h"
 #include "tools/brunavel-render/RenderOptions.h"
 #include "tools/brunavel-render/Renderer.h"
@@ -20,18 +21,18 @@ constexpr int kInterrupted = 130;
 // its unfinished files instead of dying with them.
 volatile std::sig_atomic_t stopRequested = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop() { stopRequested = 1; }
 
-// Where brunavel.so with its presets/ and sound/ is: next to this program (a
-// build folder), else the folder it was installed into.
+// Where the plug-in with its presets/ and sound/ is: next to this program (a
+// build folder, or the Windows release folder), else the folder it was installed into.
 std::string pluginFolder() {
-    char path[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string self = length > 0 ? std::string(path, size_t(length)) : "./brunavel-render";
-    const std::string beside = self.substr(0, self.find_last_of('/'));
+    const auto hasPlugin = [](const std::string& folder) {
+        std::error_code ignored;
+        return std::filesystem::exists(host::utf8Path(folder + "/" + host::kPluginFileName), ignored);
+    };
+    const std::string beside = host::programFolder();
     const std::string installed = BRUNAVEL_VST_DIR;
-    const bool besideHasPlugin = access((beside + "/brunavel.so").c_str(), F_OK) == 0;
-    return besideHasPlugin || access((installed + "/brunavel.so").c_str(), F_OK) != 0 ? beside : installed;
+    return hasPlugin(beside) || !hasPlugin(installed) ? beside : installed;
 }
 
 double decibels(double level) { return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY; }
@@ -53,7 +54,7 @@ void printSummary(const RenderSummary& s) {
 int main(int argc, char** argv) {
     RenderOptions options;
     std::string error;
-    switch (parseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    switch (parseRenderOptions(host::programArguments(argc, argv), options, error)) {
     case OptionsResult::Help:
         std::fputs(renderUsage().c_str(), stdout);
         return 0;
@@ -63,13 +64,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Render:
         break;
     }
-    // Without SA_RESTART, so that a call blocked on a slow file or device returns
-    // and the render can stop.
-    struct sigaction stop {};
-    stop.sa_handler = requestStop;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
+    host::onStopRequest(requestStop);
     Renderer renderer(options, pluginFolder());
     Progress progress(!options.quiet);
     const bool prepared = renderer.prepare(error);

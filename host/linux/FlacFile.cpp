@@ -1,4 +1,5 @@
-#include "host/FlacFile.h"
+#include "host/linux/FlacFile.h"
+#include "host/FlacWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +107,13 @@ bool FlacFile::commit(std::string& error) {
         return false;
     }
     return sink_.file.commit(error);
+}
+
+std::unique_ptr<AudioWriter> createFlacWriter(const std::string& path, int channels, int sampleRate, int bits,
+                                              std::string& error) {
+    auto flac = std::make_unique<FlacFile>();
+    if (!flac->create(path, channels, sampleRate, bits, error)) return nullptr;
+    return flac;
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "platform/gui/UriList.h"
+#include "platform/gui/linux/UriList.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

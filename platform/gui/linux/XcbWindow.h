@@ -11,26 +11,26 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/Geometry.h"
+#include "platform/gui/FrameWindow.h"
 
 namespace gui {
 
 class CFrame;
 class XdndTarget;
 
-class XcbWindow {
+class XcbWindow : public FrameWindow {
 public:
     // Null when there is no X server, the parent does not exist, or the screen's
     // pixel format is not one the back buffer can be sent in unchanged.
     static std::unique_ptr<XcbWindow> open(uint32_t parent, CFrame& frame);
     XcbWindow(const XcbWindow&) = delete;
     XcbWindow& operator=(const XcbWindow&) = delete;
-    ~XcbWindow();
+    ~XcbWindow() override;
 
     // Hands every waiting event to the frame; false once the window is lost.
-    bool pumpEvents();
+    bool pumpEvents() override;
     // Sends these areas of the frame's back buffer to the window.
-    void push(const std::vector<CRect>& areas);
+    void push(const std::vector<CRect>& areas) override;
     bool isLost() const { return lost; }
     uint32_t windowId() const { return window; }
 

@@ -1,3 +1,7 @@
+// The dialog as a separate program (zenity, else kdialog), so that no GUI library
+// is loaded into the host. It is started without a shell and its output read
+// without waiting. BRUNAVEL_FILE_DIALOG names another program to run instead, with
+// zenity's arguments (tests script it).
 #include "platform/gui/CFileSelector.h"
 
 #include <fcntl.h>
@@ -13,7 +17,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/gui/UriList.h"
+#include "platform/gui/linux/DialogCommand.h"
+#include "platform/gui/linux/UriList.h"
 
 extern char** environ;
 
@@ -36,11 +41,6 @@ std::string findProgram(const std::string& name) {
     return {};
 }
 
-bool isKdialog(const std::string& program) {
-    const std::size_t slash = program.rfind('/');
-    return program.substr(slash == std::string::npos ? 0 : slash + 1) == "kdialog";
-}
-
 // A file name to save under: not a folder, in a folder that can be written to.
 bool isSavablePath(const std::string& path) {
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
@@ -56,36 +56,44 @@ void sleepMilliseconds(long ms) {
 
 }  // namespace
 
-std::vector<std::string> CFileSelector::command(const std::string& program, const FileSelectRequest& request) {
-    std::vector<std::string> args{program};
-    if (isKdialog(program)) {
-        std::string filters;
-        for (const auto& type : request.types) {
-            std::string patterns;
-            for (const std::string& extension : type.extensions) patterns += (patterns.empty() ? "*." : " *.") + extension;
-            filters += type.name + " (" + patterns + ")\n";
+struct CFileSelector::Dialog {
+    pid_t pid;
+    int output;
+    std::size_t maxLength;
+    bool saving;
+    std::string chosen;
+    bool overflow = false;
+
+    // Reads what the dialog wrote so far.
+    void drain() {
+        char buffer[4096];
+        for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;) {
+            // A flood is read on so the dialog never blocks on a full pipe, but none of it is kept.
+            if (chosen.size() + static_cast<std::size_t>(n) > maxLength + 2)
+                overflow = true;
+            else
+                chosen.append(buffer, static_cast<std::size_t>(n));
         }
-        filters += "All files (*)";
-        args.insert(args.end(), {request.save ? "--getsavefilename" : "--getopenfilename", "--title", request.title,
-                                 request.initialPath.empty() ? "." : request.initialPath, filters});
-        return args;
     }
-    args.push_back("--file-selection");
-    if (request.save) args.insert(args.end(), {"--save", "--confirm-overwrite"});
-    args.push_back("--title=" + request.title);
-    for (const auto& type : request.types) {
-        std::string filter = "--file-filter=" + type.name + " |";
-        for (const std::string& extension : type.extensions) {
-            std::string upper = extension;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            filter += " *." + extension + " *." + upper;
-        }
-        args.push_back(filter);
+
+    // The choice of a dialog that ended with status.
+    std::optional<std::string> finish(int status) {
+        drain();  // whatever the dialog wrote just before it ended
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || overflow) return std::nullopt;
+        std::string path = chosen;
+        if (!path.empty() && path.back() == '\n') path.pop_back();
+        if (path.empty() || path.front() != '/' || path.size() > maxLength) return std::nullopt;
+        if (path.find('\n') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
+        if (saving ? !isSavablePath(path) : !isReadableFile(path)) return std::nullopt;
+        return path;
     }
-    args.push_back("--file-filter=All files | *");
-    if (!request.initialPath.empty()) args.push_back("--filename=" + request.initialPath + "/");
-    return args;
-}
+
+    ~Dialog() { close(output); }
+};
+
+CFileSelector::CFileSelector() = default;
+
+CFileSelector::~CFileSelector() { cancel(); }
 
 bool CFileSelector::run(const FileSelectRequest& request) {
     if (isRunning()) return false;
@@ -107,7 +115,7 @@ bool CFileSelector::run(const FileSelectRequest& request) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
 
-    const std::vector<std::string> args = command(program, request);
+    const std::vector<std::string> args = dialogCommand(program, request);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -140,50 +148,23 @@ bool CFileSelector::run(const FileSelectRequest& request) {
         return false;
     }
     fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-    pid = child;
-    output = pipeEnds[0];
-    chosen.clear();
-    maxLength = request.maxPathLength;
-    saving = request.save;
-    overflow = false;
+    dialog.reset(new Dialog{child, pipeEnds[0], request.maxPathLength, request.save});
     return true;
-}
-
-void CFileSelector::drain() {
-    char buffer[4096];
-    for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;) {
-        // A flood is read on so the dialog never blocks on a full pipe, but none of it is kept.
-        if (chosen.size() + static_cast<std::size_t>(n) > maxLength + 2)
-            overflow = true;
-        else
-            chosen.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 std::optional<std::string> CFileSelector::poll() {
     if (!isRunning()) return std::nullopt;
-    drain();
+    dialog->drain();
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
-    return finish(status);
-}
-
-std::optional<std::string> CFileSelector::finish(int status) {
-    drain();  // whatever the dialog wrote just before it ended
-    close(output);
-    output = -1;
-    pid = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || overflow) return std::nullopt;
-    std::string path = chosen;
-    if (!path.empty() && path.back() == '\n') path.pop_back();
-    if (path.empty() || path.front() != '/' || path.size() > maxLength) return std::nullopt;
-    if (path.find('\n') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
-    if (saving ? !isSavablePath(path) : !isReadableFile(path)) return std::nullopt;
+    if (waitpid(dialog->pid, &status, WNOHANG) != dialog->pid) return std::nullopt;
+    const auto path = dialog->finish(status);
+    dialog.reset();
     return path;
 }
 
 void CFileSelector::cancel() {
     if (!isRunning()) return;
+    const pid_t pid = dialog->pid;
     kill(-pid, SIGTERM);
     int status = 0;
     // A dialog that ignores the request to end is killed after a short wait.
@@ -192,11 +173,7 @@ void CFileSelector::cancel() {
         kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    close(output);
-    output = -1;
-    pid = -1;
+    dialog.reset();
 }
-
-CFileSelector::~CFileSelector() { cancel(); }
 
 }  // namespace gui

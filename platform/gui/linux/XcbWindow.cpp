@@ -1,6 +1,4 @@
-#include "platform/gui/XcbWindow.h"
-
-#include <cairo.h>
+#include "platform/gui/linux/XcbWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +6,7 @@
 
 #include "platform/gui/CFrame.h"
 #include "platform/gui/MouseButtons.h"
-#include "platform/gui/XdndTarget.h"
+#include "platform/gui/linux/XdndTarget.h"
 
 namespace gui {
 namespace {
@@ -20,7 +18,7 @@ constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_
 constexpr std::size_t kPutImageHeader = 24;
 constexpr uint8_t kBadWindow = 3;
 
-// The back buffer (cairo RGB24) goes to the server unchanged only in this format.
+// The back buffer (0x00RRGGBB pixels) goes to the server unchanged only in this format.
 bool pixelsMatch(xcb_connection_t* c, const xcb_screen_t* screen) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || screen->root_depth != 24) return false;
@@ -49,6 +47,11 @@ int heldButtons(uint16_t state) {
 int buttonBit(uint8_t detail) { return detail == 1 ? kLButton : detail == 2 ? kMButton : kRButton; }
 
 }  // namespace
+
+// An X11 parent arrives as its window id in the pointer.
+std::unique_ptr<FrameWindow> FrameWindow::open(void* parent, CFrame& frame) {
+    return XcbWindow::open(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent)), frame);
+}
 
 XcbWindow::XcbWindow(xcb_connection_t* connection, const xcb_screen_t* screen, CFrame& frame)
     : connection(connection), root(screen->root), depth(screen->root_depth), visual(screen->root_visual),
@@ -175,9 +178,9 @@ void XcbWindow::push(const std::vector<CRect>& areas) {
 void XcbWindow::pushArea(const CRect& requested) {
     const CRect area = requested.intersect(frame.getViewSize());
     if (area.isEmpty() || lost) return;
-    cairo_surface_t* buffer = frame.getBackBuffer();
-    const unsigned char* pixels = cairo_image_surface_get_data(buffer);
-    const int stride = cairo_image_surface_get_stride(buffer);
+    const PixelBuffer& buffer = frame.getBackBuffer();
+    const uint8_t* pixels = buffer.pixels();
+    const int stride = buffer.stride();
     const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
     // xcb_put_image does not split: each strip must fit one request.
     const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, (maxRequestBytes - kPutImageHeader) / rowBytes));

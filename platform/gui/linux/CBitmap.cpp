@@ -1,8 +1,8 @@
 #include "platform/gui/CBitmap.h"
 
-#include <cairo.h>
-
 #include <cstring>
+
+#include "platform/gui/linux/CairoNative.h"
 
 namespace gui {
 namespace {
@@ -27,18 +27,13 @@ CBitmap::CBitmap(const BitmapResourceTable& table, int id) : id(id) {
     const BitmapResource* resource = table.find(id);
     if (!resource || !resource->png || resource->pngSize == 0) return;
     ByteCursor cursor{resource->png, resource->pngSize, 0};
-    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &cursor);
-    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(decoded);
-        return;
-    }
-    surface = decoded;
-    width = cairo_image_surface_get_width(decoded);
-    height = cairo_image_surface_get_height(decoded);
+    auto picture = std::make_unique<Native>(cairo_image_surface_create_from_png_stream(readPng, &cursor));
+    if (cairo_surface_status(picture->surface) != CAIRO_STATUS_SUCCESS) return;
+    width = cairo_image_surface_get_width(picture->surface);
+    height = cairo_image_surface_get_height(picture->surface);
+    decoded = std::move(picture);
 }
 
-CBitmap::~CBitmap() {
-    if (surface) cairo_surface_destroy(surface);
-}
+CBitmap::~CBitmap() = default;
 
 }  // namespace gui

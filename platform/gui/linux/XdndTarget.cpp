@@ -1,4 +1,4 @@
-#include "platform/gui/XdndTarget.h"
+#include "platform/gui/linux/XdndTarget.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/gui/CFrame.h"
-#include "platform/gui/UriList.h"
+#include "platform/gui/linux/UriList.h"
 
 namespace gui {
 namespace {

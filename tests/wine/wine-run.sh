@@ -1,0 +1,14 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGS...]: runs a program of a Windows build under wine64
+# in a Wine prefix of its own (kept in the build folder), quietly and without the
+# prompts for Wine's optional .NET and browser parts. The first run makes the
+# prefix; runs started meanwhile wait for it instead of making it twice.
+set -eu
+prefix=$1
+shift
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w'
+fi
+exec wine64 "$@"
