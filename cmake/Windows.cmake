@@ -21,5 +21,7 @@ endif()
 # The runtime inside each file: the DLL and the renderer are the only files a user copies.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(BRUNAVEL_CORE_LIBS gdiplus comdlg32 shell32 ole32 uuid gdi32 user32)
+# Media Foundation itself is looked up at run time (platform/audio/windows/MediaFoundation.h);
+# mfuuid holds only the GUIDs of its interfaces and attributes.
+set(BRUNAVEL_CORE_LIBS gdiplus comdlg32 shell32 ole32 uuid mfuuid gdi32 user32)
 set(BRUNAVEL_HOST_LIBS shell32)

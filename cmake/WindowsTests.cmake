@@ -34,3 +34,9 @@ endfunction()
 
 brunavel_windows_suite(e2e e2e/BadInputTest.cpp e2e/ChunkTest.cpp e2e/ParameterMapTest.cpp e2e/PlaybackTest.cpp)
 brunavel_windows_suite(state state/BadChunkTest.cpp state/ChunkTest.cpp state/StateRig.cpp)
+# Sample files as Windows reads them: our WAV and AIFF decoder, Media Foundation's FLAC,
+# Ogg and MP3, and files found by UTF-8 paths in any script.
+brunavel_windows_suite(platform platform/PcmDecoderTest.cpp platform/InputFileTest.cpp platform/WavFile.cpp
+  platform/windows/InputFileWindowsTest.cpp platform/windows/SoundFileWindowsTest.cpp)
+brunavel_windows_suite(samples samples/SampleProblemTest.cpp samples/SamplePathTest.cpp samples/WaveReaderTest.cpp
+  samples/WavFile.cpp)

@@ -31,7 +31,7 @@ void convertSamples(const PcmLayout& layout, const uint8_t* bytes, size_t count,
                      kIntScale;
             break;
         case SampleEncoding::float32: {
-            // Copied as bits: a trip through the x87 unit of 32-bit builds would quieten NaNs.
+            // Copied as bits, so that even a signalling NaN arrives as stored.
             const auto word = static_cast<uint32_t>(bits);
             std::memcpy(&out[n], &word, sizeof word);
             break;

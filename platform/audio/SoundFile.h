@@ -1,11 +1,12 @@
 // Decodes an audio file with the system's decoder. On Linux that is libsndfile:
 // WAV in every sample width, float and extensible form, AIFF and AIFC, FLAC, Ogg
-// Vorbis and Opus, MP3 and whatever else the library reads. On Windows it is our
-// own PcmDecoder: WAV and AIFF with uncompressed samples, giving the same frames
-// as libsndfile for them. Either reads only through a ReadSource, never touching
+// Vorbis and Opus, MP3 and whatever else the library reads. On Windows, WAV and
+// AIFF go through our own PcmDecoder, which gives the frames libsndfile gives for
+// them, and FLAC, Ogg and MP3 through Media Foundation where the system has a
+// decoder for them. Every decoder reads only through a ReadSource, never touching
 // the file system itself, so the source's rules (plain files only, a read
 // budget) hold for every format. The format is found from the contents, never
-// from the file name.
+// from the file name. On Windows, open, read and close a file on one thread.
 #pragma once
 
 #include <cstdint>

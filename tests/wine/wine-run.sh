@@ -7,6 +7,9 @@ set -eu
 prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names files on this machine in the encoding of the Unix locale: a UTF-8 one keeps
+# every name (Klänge, 音色), where the C locale's ASCII loses them. Its ANSI code page is 1252.
+export LC_ALL=C.UTF-8
 if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$(dirname "$prefix")"
     flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w'

@@ -6,8 +6,10 @@ namespace audio {
 
 namespace {
 
-// What our PcmDecoder reads.
-constexpr std::array<std::string_view, 5> kExtensions = {"wav", "wave", "aif", "aiff", "aifc"};
+// What our PcmDecoder reads, and what Windows 10 and later decode through Media
+// Foundation. Ogg is left out: Windows reads it only with an extension installed
+// (a dropped Ogg file still loads where it does).
+constexpr std::array<std::string_view, 7> kExtensions = {"wav", "wave", "aif", "aiff", "aifc", "flac", "mp3"};
 
 }  // namespace
 

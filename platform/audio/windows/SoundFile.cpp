@@ -1,13 +1,17 @@
 #include "platform/audio/SoundFile.h"
 
 #include "platform/audio/PcmDecoder.h"
+#include "platform/audio/windows/MediaDecoder.h"
 
 namespace audio {
 
-// No libsndfile is built for Windows here: WAV and AIFF go through our own
-// decoder, and compressed formats are not read on this side.
+// No libsndfile is built for Windows here. WAV and AIFF go through our own
+// decoder, which gives the frames libsndfile gives on Linux; FLAC, Ogg and MP3
+// through the system's Media Foundation, where it has a decoder for them.
 struct SoundFile::Decoder {
     PcmDecoder pcm;
+    MediaDecoder media;
+    bool ours = false;
 };
 
 SoundFile::~SoundFile() { close(); }
@@ -15,13 +19,19 @@ SoundFile::~SoundFile() { close(); }
 bool SoundFile::open(ReadSource& source) {
     close();
     decoder = new Decoder;
-    if (!decoder->pcm.open(source)) {
+    decoder->ours = decoder->pcm.open(source);
+    if (decoder->ours) {
+        channelCount = decoder->pcm.channels();
+        rate = decoder->pcm.sampleRate();
+        frameCount = decoder->pcm.frames();
+    } else if (decoder->media.open(source)) {
+        channelCount = decoder->media.channels();
+        rate = decoder->media.sampleRate();
+        frameCount = decoder->media.frames();
+    } else {
         close();
         return false;
     }
-    channelCount = decoder->pcm.channels();
-    rate = decoder->pcm.sampleRate();
-    frameCount = decoder->pcm.frames();
     return true;
 }
 
@@ -33,7 +43,8 @@ void SoundFile::close() {
 }
 
 int64_t SoundFile::readFrames(float* interleaved, int64_t count) {
-    return decoder ? decoder->pcm.readFrames(interleaved, count) : 0;
+    if (!decoder) return 0;
+    return decoder->ours ? decoder->pcm.readFrames(interleaved, count) : decoder->media.readFrames(interleaved, count);
 }
 
 }  // namespace audio
