@@ -18,6 +18,7 @@ add_custom_target(windows-assets ALL
   COMMENT "Copying the demo samples and factory presets from ${BRUNAVEL_NATIVE_BUILD}")
 add_dependencies(brunavel-render brunavel windows-assets)
 
-if(BRUNAVEL_TESTS)
+# The test hosts run under Wine, which runs only the 64-bit build here.
+if(BRUNAVEL_TESTS AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_subdirectory(tests/windows)
 endif()
