@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The two things a newcomer does: `./run.sh demo` (set up, build, render demo.wav)
-# and `./run.sh test` (set up, build, run every test suite, also under sanitizers).
+# and `./run.sh test` (set up, build, run every test suite, also under sanitizers and,
+# for the Windows builds, under Wine). `./run.sh windows` cross-builds the Windows
+# plug-in for 64- and 32-bit hosts and lays out dist/windows/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev libcairo2-dev libxcb1-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool x11-utils
-    librtaudio-dev librtmidi-dev libjack-jackd2-dev jackd2)
+    librtaudio-dev librtmidi-dev libjack-jackd2-dev jackd2
+    # The Windows builds: cross compilers, and Wine's 64-bit side to test them (a 32-bit
+    # Wine cannot run on these machines; never add the i386 architecture for it).
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine64 wine)
 
 setup() {
     local missing=()
@@ -30,6 +35,29 @@ build() {
     cmake --build "$dir"
 }
 
+# The Windows builds take the editor's pictures, the demo samples and the presets from build/.
+build_windows() {
+    build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DBRUNAVEL_NATIVE_BUILD="$PWD/build"
+    build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake -DBRUNAVEL_NATIVE_BUILD="$PWD/build"
+}
+
+# dist/windows: each architecture's plug-in and renderer with the samples and presets
+# beside them, where both look for them, and a short text in Windows line endings.
+dist_windows() {
+    rm -rf dist/windows
+    for arch in x64:build-win64:x86_64 x86:build-win32:i686; do
+        IFS=: read -r name from triplet <<<"$arch"
+        local folder=dist/windows/$name
+        mkdir -p "$folder"
+        # Without the debugging information the build keeps for its own tests.
+        for file in brunavel.dll brunavel-render.exe; do
+            "$triplet-w64-mingw32-strip" -o "$folder/$file" "$from/$file"
+        done
+        cp -r "$from/sound" "$from/presets" "$folder/"
+    done
+    sed 's/$/\r/' docs/README-Windows.txt > dist/windows/README-Windows.txt
+}
+
 case "${1:-}" in
 demo)
     setup
@@ -40,8 +68,10 @@ demo)
     ;;
 test)
     setup
-    build build
+    build build -DBRUNAVEL_WIN64_BUILD="$PWD/build-win64" -DBRUNAVEL_WIN32_BUILD="$PWD/build-win32"
+    build_windows
     ctest --test-dir build --output-on-failure -j2
+    ctest --test-dir build-win64 --output-on-failure -j2
     build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
         -DBRUNAVEL_REFERENCE_FROM="$PWD/build"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
@@ -51,8 +81,16 @@ test)
     cmake --build build-tsan --target test_state
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_state --gtest_filter='Stress.*:EngineLock.*'
     ;;
+windows)
+    setup
+    build build
+    build_windows
+    dist_windows
+    echo
+    echo "Wrote dist/windows/: x64/ and x86/ each hold brunavel.dll with its sound/ and presets/; see README-Windows.txt."
+    ;;
 *)
-    echo "usage: $0 demo|test" >&2
+    echo "usage: $0 demo|test|windows" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "host/ByteCursor.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr uint16_t kPcm = 1;
 constexpr uint16_t kIeeeFloat = 3;
 constexpr uint16_t kExtensible = 0xFFFE;
-constexpr size_t kMaxFileSize = size_t(1) << 32;
+// A WAV file holds at most 4 GB; a 32-bit process can hold a little less.
+constexpr size_t kMaxFileSize = size_t(std::min<uint64_t>(uint64_t(1) << 32, SIZE_MAX));
 
 }  // namespace
 

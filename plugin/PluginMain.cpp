@@ -9,7 +9,7 @@
 #include "platform/vst/EntryExport.h"
 
 extern "C" VST_EXPORT vst::AEffect* VST_CALL VSTPluginMain(vst::HostCallback host);
-extern "C" VST_EXPORT vst::AEffect* VST_CALL brunavelLegacyMain(vst::HostCallback host) VST_LEGACY_MAIN_NAME;
+extern "C" VST_EXPORT vst::AEffect* VST_CALL brunavelLegacyMain(vst::HostCallback host);
 
 namespace {
 

@@ -42,21 +42,17 @@ template <int W, class V>
 // Four floats from each of W / 4 places, one place per four lanes.
 template <class V>
 [[gnu::always_inline]] inline void loadQuads(const float* const* at, int j, V& v) {
-    Quad low;
-    std::memcpy(&low, at[j], sizeof low);
+    typedef float Octet __attribute__((vector_size(32)));
+    Quad q[sizeof(V) / 16];
+    for (size_t k = 0; k < sizeof(V) / 16; ++k) std::memcpy(&q[k], at[j + 4 * int(k)], sizeof(Quad));
     if constexpr (sizeof(V) == 16) {
-        v = low;
-    } else if constexpr (sizeof(V) == 64) {
-        asm("vinsertf32x4 $1, %2, %g1, %g0\n\t"
-            "vinsertf32x4 $2, %3, %g0, %g0\n\t"
-            "vinsertf32x4 $3, %4, %g0, %g0"
-            : "=&v"(v)
-            : "v"(low), "m"(*reinterpret_cast<const Quad*>(at[j + 4])), "m"(*reinterpret_cast<const Quad*>(at[j + 8])),
-              "m"(*reinterpret_cast<const Quad*>(at[j + 12])));
+        v = q[0];
+    } else if constexpr (sizeof(V) == 32) {
+        v = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
     } else {
-        // The upper half read straight from memory: the compiler's own shuffle would
-        // read it into a register first and spend a shuffle on it.
-        asm("vinsertf128 $1, %2, %t1, %t0" : "=x"(v) : "x"(low), "m"(*reinterpret_cast<const Quad*>(at[j + 4])));
+        const Octet low = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Octet high = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3, 4, 5, 6, 7);
+        v = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     }
 }
 

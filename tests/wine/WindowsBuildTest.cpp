@@ -92,7 +92,7 @@ const Program kFactoryPresets[] = {
 std::string pieceOf(const Program& program, const std::string& buildFolder, bool windows) {
     const std::string preset = buildFolder + "/" + program.preset;
     return " -p " + quoted(windows ? onDriveZ(preset) : preset) + " -t " + std::to_string(program.tempo) + " -b " +
-           std::to_string(program.bars) + " -T 1 -S 5 -f -q";
+           std::to_string(program.bars) + " -T 1 -S 5 -f";
 }
 
 class FactoryPresetOnWindows : public WindowsBuild, public ::testing::WithParamInterface<Program> {};
@@ -198,6 +198,20 @@ TEST_P(WindowsDll, ExportsBothEntriesAndImportsOnlySystemLibraries) {
                                           "advapi32.dll", "shlwapi.dll"};
     for (const std::string& name : imports) EXPECT_TRUE(system.count(name)) << arch.name << " imports " << name;
     EXPECT_TRUE(imports.count("kernel32.dll"));
+}
+
+// GCC for Windows spills 32- and 64-byte vectors to a stack it aligns to 16 bytes at
+// most: an aligned move there faults. The build has the assembler write every aligned
+// vector move as an unaligned one, so no such move may be left in the AVX2 and
+// AVX-512 code (VEX and EVEX arithmetic takes unaligned memory as it is).
+TEST_P(WindowsDll, HasNoAlignedWideVectorMoveThatCouldFaultOnTheStack) {
+    const Architecture& arch = GetParam();
+    if (arch.folder->empty()) GTEST_SKIP() << "no " << arch.name << " Windows build given";
+    const std::string code = run(std::string(arch.objdump) + " -d --no-show-raw-insn " + quoted(*arch.folder + "/brunavel.dll"));
+    const std::regex aligned(R"(\bvmov(aps|apd|dqa|dqa32|dqa64|ntps|ntpd|ntdq)\s[^\n]*%[yz]mm)");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(code, found, aligned)) << found.str();
+    EXPECT_NE(code.find("%ymm"), std::string::npos) << "the AVX2 code should be in the DLL";
 }
 
 INSTANTIATE_TEST_SUITE_P(Architectures, WindowsDll,

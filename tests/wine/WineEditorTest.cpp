@@ -4,26 +4,21 @@
 // (Wine turns an XDND drop into WM_DROPFILES).
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "WineHost.h"
+#include "WineTestKit.h"
 #include "editor/EditorTestKit.h"
 #include "editor/InstrumentEditor.h"
 #include "editor/TitledPanel.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/MouseButtons.h"
 #include "resources/EditorBitmaps.h"
-#include "x11/DropSource.h"
 #include "x11/XServer.h"
 
 using namespace winetest;
@@ -44,119 +39,30 @@ struct ReferenceEditor {
     }
 };
 
-struct Picture {
-    explicit Picture(const fs::path& png) : surface(cairo_image_surface_create_from_png(png.c_str())) {
-        cairo_surface_flush(surface);
+// The gesture given to the toolkit directly, as the window would deliver it.
+void onFrame(const Gesture& g, ReferenceEditor& reference) {
+    gui::CFrame& frame = reference.frame();
+    switch (g.kind) {
+    case Gesture::click:
+        frame.mouseDown(g.at, gui::kLButton);
+        frame.mouseUp(g.at, gui::kLButton);
+        break;
+    case Gesture::drag:
+        frame.mouseDown(g.at, gui::kLButton);
+        for (const gui::CPoint p : g.dragPath()) frame.mouseMoved(p, gui::kLButton);
+        frame.mouseUp(g.to, gui::kLButton);
+        break;
+    case Gesture::wheelUp:
+        for (int i = 0; i < g.times; ++i) frame.wheel(g.at, 1.0f, 0);
+        break;
     }
-    ~Picture() { cairo_surface_destroy(surface); }
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    // The largest difference of one colour channel at (x, y).
-    int difference(const Picture& other, int x, int y) const {
-        auto at = [&](const Picture& p) {
-            const auto* row = cairo_image_surface_get_data(p.surface) + y * cairo_image_surface_get_stride(p.surface);
-            return reinterpret_cast<const uint32_t*>(row)[x];
-        };
-        const uint32_t a = at(*this), b = at(other);
-        int most = 0;
-        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-        return most;
-    }
-    // How many pixels of area differ by more than tolerance in some channel.
-    int differing(const Picture& other, const gui::CRect& area, int tolerance) const {
-        int count = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) count += difference(other, x, y) > tolerance;
-        return count;
-    }
-    cairo_surface_t* surface;
-};
-
-fs::path renderFolder() {
-    const fs::path folder = fs::path(BRUNAVEL_BINARY_DIR) / "wine-renders";
-    fs::create_directories(folder);
-    return folder;
+    reference.editor.idle();
 }
 
-// What the screen shows of the host's window, as a PNG.
-bool captureWindow(const fs::path& png) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const int w = InstrumentEditor::kWidth, h = InstrumentEditor::kHeight;
-    auto* image = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, kHostX, kHostY, w, h, ~0u), nullptr);
-    bool written = false;
-    if (image) {
-        cairo_surface_t* out = cairo_image_surface_create_for_data(xcb_get_image_data(image), CAIRO_FORMAT_RGB24, w, h,
-                                                                   w * 4);
-        written = cairo_surface_write_to_png(out, png.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(out);
-        std::free(image);
-    }
-    xcb_disconnect(c);
-    return written;
-}
-
-void xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    xtest::runTool(all);
-}
-
-std::string root(int frameCoordinate, int origin) { return std::to_string(frameCoordinate + origin); }
-
-// One thing a musician does with the mouse, in frame coordinates.
-struct Gesture {
-    enum Kind { click, drag, wheelUp } kind;
-    gui::CPoint at;
-    gui::CPoint to{};  // where a drag ends
-    int times = 1;     // wheel notches
-
-    void onScreen() const {
-        const auto move = [](gui::CPoint p) { xdotool({"mousemove", root(p.x, kHostX), root(p.y, kHostY)}); };
-        move(at);
-        switch (kind) {
-        case click:
-            xdotool({"click", "1"});
-            break;
-        case drag:
-            xdotool({"mousedown", "1"});
-            for (int step = 1; step <= 4; ++step)
-                move({at.x + (to.x - at.x) * step / 4, at.y + (to.y - at.y) * step / 4});
-            xdotool({"mouseup", "1"});
-            break;
-        case wheelUp:
-            for (int i = 0; i < times; ++i) xdotool({"click", "4"});
-            break;
-        }
-        // Wine reads the X events on its own; give it a moment before the next gesture.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-
-    void onFrame(ReferenceEditor& reference) const {
-        gui::CFrame& frame = reference.frame();
-        switch (kind) {
-        case click:
-            frame.mouseDown(at, gui::kLButton);
-            frame.mouseUp(at, gui::kLButton);
-            break;
-        case drag:
-            frame.mouseDown(at, gui::kLButton);
-            for (int step = 1; step <= 4; ++step)
-                frame.mouseMoved({at.x + (to.x - at.x) * step / 4, at.y + (to.y - at.y) * step / 4}, gui::kLButton);
-            frame.mouseUp(to, gui::kLButton);
-            break;
-        case wheelUp:
-            for (int i = 0; i < times; ++i) frame.wheel(at, 1.0f, 0);
-            break;
-        }
-        reference.editor.idle();
-    }
-};
+bool captureEditor(const fs::path& png) { return captureWindow(png, InstrumentEditor::kWidth, InstrumentEditor::kHeight); }
 
 struct WineEditor : ::testing::Test {
-    WineHost host;
+    WineHost host{"editor-window-host.exe"};
     ReferenceEditor reference;
     fs::path folder = fs::temp_directory_path() / ("wine-editor-" + std::to_string(getpid()));
 
@@ -165,13 +71,8 @@ struct WineEditor : ::testing::Test {
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
-
-    // Drops a text/uri-list on the host's window at a frame point.
     xtest::DropSource::Result drop(const std::string& uriList, gui::CPoint at) {
-        xtest::DropSource source;
-        const auto target = static_cast<xcb_window_t>(std::stoul(host.window()));
-        return source.drop(target, false, kHostX + at.x, kHostY + at.y, uriList,
-                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        return dropOn(host.window(), uriList, at);
     }
 };
 
@@ -204,9 +105,9 @@ TEST_F(WineEditor, MouseInputReachesTheControlsAsOnTheToolkit) {
     };
     for (const Gesture& g : gestures) {
         g.onScreen();
-        g.onFrame(reference);
+        onFrame(g, reference);
     }
-    ASSERT_TRUE(captureWindow(renderFolder() / "windows-after-input.png"));
+    ASSERT_TRUE(captureEditor(renderFolder() / "windows-after-input.png"));
     const Report report = host.quit();
     ASSERT_TRUE(report.complete);
     EXPECT_EQ(report.shown, 2);
@@ -219,6 +120,17 @@ TEST_F(WineEditor, MouseInputReachesTheControlsAsOnTheToolkit) {
         ASSERT_TRUE(report.parameters.count(index)) << index;
         EXPECT_NEAR(report.parameters.at(index), value, 1e-4) << index;
     }
+}
+
+// Some hosts destroy their window, and ours with it, before they close the editor.
+TEST(WineEditorTeardown, HostWindowDestroyedBeforeTheEditorClosesEndsCleanly) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no 64-bit Windows build given (BRUNAVEL_WIN64_BUILD)";
+    WineHost host("editor-window-host.exe", {"--window-first"});
+    ASSERT_TRUE(host.start());
+    Gesture{Gesture::drag, {85, 298}, {150, 298}}.onScreen();
+    const Report report = host.quit();
+    EXPECT_TRUE(report.complete);
+    EXPECT_FALSE(report.parameters.empty());
 }
 
 TEST_F(WineEditor, FileChosenInTheWindowsDialogLoadsIntoTheSlot) {
@@ -244,7 +156,7 @@ TEST_F(WineEditor, FileChosenInTheWindowsDialogLoadsIntoTheSlot) {
     }
     EXPECT_TRUE(open.empty()) << "the dialog stayed open";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(captureWindow(renderFolder() / "windows-after-dialog.png"));
+    ASSERT_TRUE(captureEditor(renderFolder() / "windows-after-dialog.png"));
     const Report report = host.quit();
     ASSERT_TRUE(report.complete);
     ASSERT_EQ(report.slots.count({0, 0}), 1u);
@@ -271,7 +183,7 @@ TEST_F(WineEditor, DroppedFilesLoadIntoTheSlotUnderThePointer) {
     // Outside the Sampler nothing is loaded.
     drop("file://" + spaced.string() + "\r\n", {640, 110});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(captureWindow(renderFolder() / "windows-after-drops.png"));
+    ASSERT_TRUE(captureEditor(renderFolder() / "windows-after-drops.png"));
     const Report report = host.quit();
     ASSERT_TRUE(report.complete);
     EXPECT_EQ(report.slots.size(), 2u);

@@ -25,14 +25,12 @@ namespace winetest {
 namespace {
 
 const fs::path kWindowsBuild = BRUNAVEL_WIN64_BUILD;
-const fs::path kHostProgram = kWindowsBuild / "editor-window-host.exe";
 constexpr const char* kTitle = "Brunavel test host";
 
-std::string wineProgram() {
-    for (const char* candidate : {"/usr/lib/wine/wine64", "/usr/bin/wine64"})
-        if (access(candidate, X_OK) == 0) return candidate;
-    return "wine";
-}
+const fs::path kPrefix = kWindowsBuild / "wineprefix";
+// Makes the prefix on first use and runs Wine's 64-bit loader in it.
+const fs::path kWineRun = fs::path(BRUNAVEL_SOURCE_DIR) / "tests/wine/wine-run.sh";
+bool prefixUsed = false;
 
 // Asks done until it answers true or the time is up; done is asked no more after true
 // (it may reap a process).
@@ -45,10 +43,13 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) 
     return true;
 }
 
-// Wine's own processes for the prefix (its server, its desktop) end with the suite.
+// Wine's own processes for the prefix (its server, its desktop) end with the suite:
+// the desktop's display is gone with the suite's Xvfb.
 class WineEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { xtest::runTool({"wineserver", "-k"}); }
+    void TearDown() override {
+        if (prefixUsed) xtest::runTool({"env", "WINEPREFIX=" + kPrefix.string(), "wineserver", "-k"});
+    }
 };
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
@@ -61,13 +62,19 @@ std::string windowsPath(const fs::path& path) {
     return text;
 }
 
-WineHost::WineHost() : folder(fs::temp_directory_path() / ("wine-host-" + std::to_string(getpid()))) {
+bool haveWindowsBuild() { return !kWindowsBuild.empty(); }
+
+fs::path windowsBuild(const std::string& name) { return kWindowsBuild / name; }
+
+WineHost::WineHost(const std::string& program, std::vector<std::string> arguments)
+    : program((kWindowsBuild / program).string()), arguments(std::move(arguments)),
+      folder(fs::temp_directory_path() / ("wine-host-" + std::to_string(getpid()))) {
     fs::create_directories(folder);
     report = folder / "report.txt";
-    setenv("WINEPREFIX", (kWindowsBuild / "wineprefix").c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    const fs::path fonts = kWindowsBuild / "wineprefix/drive_c/windows/Fonts";
-    if (!fs::exists(fonts)) runWine({"wineboot", "--init"}, true);
+    if (!haveWindowsBuild()) return;
+    prefixUsed = true;
+    const fs::path fonts = kPrefix / "drive_c/windows/Fonts";
+    if (!fs::exists(fonts)) runWine({"wineboot"}, true);
     // Wine ships Tahoma but this Wine build does not always find its own fonts.
     for (const char* font : {"tahoma.ttf", "tahomabd.ttf"}) {
         const fs::path shipped = fs::path("/usr/share/wine/fonts") / font;
@@ -82,7 +89,7 @@ WineHost::~WineHost() {
 }
 
 int WineHost::runWine(const std::vector<std::string>& args, bool wait) {
-    std::vector<std::string> all{wineProgram()};
+    std::vector<std::string> all{kWineRun.string(), kPrefix.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -102,13 +109,19 @@ int WineHost::runWine(const std::vector<std::string>& args, bool wait) {
 }
 
 bool WineHost::screenshot(const fs::path& png) {
-    return runWine({kHostProgram.string(), "--screenshot", windowsPath(png)}, true) == 0 && fs::exists(png);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.insert(args.end(), {"--screenshot", windowsPath(png)});
+    return runWine(args, true) == 0 && fs::exists(png);
 }
 
 bool WineHost::start() {
     fs::remove(report);
     fs::remove(report.string() + ".quit");
-    running = runWine({kHostProgram.string(), windowsPath(report)}, false);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.push_back(windowsPath(report));
+    running = runWine(args, false);
     if (running <= 0) return false;
     // xdotool's --sync waits for ever: a missing window must fail the test instead.
     return waitUntil(
@@ -132,6 +145,7 @@ Report WineHost::quit() {
     }
     running = -1;
     std::ifstream in(report);
+    result.complete = ended && in;
     if (!in) ADD_FAILURE() << "no report; Wine said:\n" << std::ifstream(folder / "wine.log").rdbuf();
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -150,7 +164,6 @@ Report WineHost::quit() {
             result.slots[{instrument, slot}] = s;
         } else if (kind == "shown") {
             words >> result.shown;
-            result.complete = ended;
         }
     }
     return result;

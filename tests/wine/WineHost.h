@@ -1,7 +1,7 @@
-// The Windows editor host (tests/windows/EditorWindowHost.cpp, from the Windows build
-// folder) run under Wine on the suite's Xvfb, in a Wine prefix of that build folder.
-// Its window lies at (50, 50) of the screen; what it did to its instrument comes
-// back as a report when it is told to quit.
+// A Windows test host (tests/windows, from the Windows build folder) run under Wine
+// on the suite's Xvfb, in a Wine prefix of that build folder. Its window lies at
+// (50, 50) of the screen; what the editor did comes back as a report when it is
+// told to quit.
 #pragma once
 
 #include <sys/types.h>
@@ -30,10 +30,17 @@ struct Report {
 // The Windows name of a file on this machine (Wine's drive Z: is the root).
 std::string windowsPath(const std::filesystem::path& path);
 
+// Whether the suite was given a 64-bit Windows build folder (BRUNAVEL_WIN64_BUILD).
+bool haveWindowsBuild();
+
+// A file of the Windows build folder.
+std::filesystem::path windowsBuild(const std::string& name);
+
 class WineHost {
 public:
+    // The program of the Windows build folder with the arguments that come first.
     // Prepares the prefix (first run: made, and given Tahoma as every Windows has it).
-    WineHost();
+    WineHost(const std::string& program, std::vector<std::string> arguments = {});
     ~WineHost();
     WineHost(const WineHost&) = delete;
     WineHost& operator=(const WineHost&) = delete;
@@ -50,6 +57,8 @@ public:
 private:
     int runWine(const std::vector<std::string>& args, bool wait);
 
+    std::string program;
+    std::vector<std::string> arguments;
     std::filesystem::path folder;
     std::filesystem::path report;
     pid_t running = -1;

@@ -14,4 +14,8 @@ if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$(dirname "$prefix")"
     flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w'
 fi
-exec wine64 "$@"
+# The 64-bit loader itself: never the wine command's choice, which a 32-bit Wine
+# (it cannot run here) would take over.
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=wine64
+exec "$loader" "$@"

@@ -11,9 +11,11 @@
 namespace gui {
 namespace {
 
-// Tahoma is on every Windows (and Wine brings its own). It is narrow enough for
-// both standard faces: the labels' places were made for a condensed face. The
-// others stand in where a stripped-down system lacks it.
+// Tahoma is on every Windows (and Wine brings its own). Set at the sizes the labels
+// ask for, it is narrower than the normal face they were made with and about as wide
+// as the condensed one: the few longer words that do not fit their place are set a
+// step smaller by their labels, as on Linux. The others stand in where a stripped-
+// down system lacks it.
 constexpr const wchar_t* kFontFamilies[] = {L"Tahoma", L"Arial", L"DejaVu Sans Condensed"};
 
 Gdiplus::GpFontFamily* fontFamily() {
@@ -39,11 +41,11 @@ Gdiplus::GpGraphics* graphicsOn(Gdiplus::GpBitmap* bitmap) {
     return graphics;
 }
 
-struct FontSpec {
+struct FontChoice {
     FontFace face = FontFace::normal;
     int size = 10;
     bool bold = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontChoice&) const = default;
 };
 
 // A font ready to draw: GDI+'s font and the metrics the text is placed by.
@@ -67,7 +69,7 @@ struct CDrawContext::Native {
         Gdiplus::GraphicsState state;
         CPoint offset;
         CRect clip;
-        FontSpec font;
+        FontChoice font;
     };
 
     GdiplusSession session;
@@ -76,8 +78,8 @@ struct CDrawContext::Native {
     std::vector<Saved> saved;
     CPoint offset;  // of drawing coordinates from the target's
     CRect clip;     // in the target's coordinates
-    FontSpec font;
-    FontSpec made;  // the spec current was made for
+    FontChoice font;
+    FontChoice made;  // what current was made for
     Font current;
     Gdiplus::GpStringFormat* format = nullptr;
 
