@@ -1,6 +1,5 @@
 #include "platform/audio/AiffHeader.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "platform/BigEndian.h"

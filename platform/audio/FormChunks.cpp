@@ -20,12 +20,12 @@ bool FormChunks::next(FormChunk& chunk) {
     uint8_t header[kChunkHeaderBytes];
     if (source.seek(static_cast<int64_t>(at), SEEK_SET) < 0 || source.read(header, sizeof header) != sizeof header)
         return false;
+    const uint64_t declared = bigEndian ? bigEndian::readU32(header + 4) : littleEndian::readU32(header + 4);
     chunk.id = littleEndian::readU32(header);
-    chunk.declared = bigEndian ? bigEndian::readU32(header + 4) : littleEndian::readU32(header + 4);
     chunk.begin = at + kChunkHeaderBytes;
-    chunk.present = std::min(chunk.declared, length - chunk.begin);
+    chunk.present = std::min(declared, length - chunk.begin);
     // Odd sizes are followed by a pad byte.
-    at = chunk.begin + chunk.declared + (chunk.declared & 1);
+    at = chunk.begin + declared + (declared & 1);
     return true;
 }
 

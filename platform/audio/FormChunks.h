@@ -1,8 +1,8 @@
 // Walks the chunks of a RIFF (little-endian sizes) or FORM (big-endian sizes)
-// file as forgivingly as the usual decoders do, so that a file they play is
-// played here as well: the form's own size is not trusted (files grown or cut
-// after writing are common), chunks run on to the end of the file, and the last
-// chunk may hold fewer bytes than it declares.
+// file as forgivingly as libsndfile, the Linux build's decoder, does, so that a
+// file that plays there plays here as well: the form's own size is not trusted
+// (files grown or cut after writing are common), chunks run on to the end of the
+// file, and the last chunk may hold fewer bytes than it declares.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,7 @@ namespace audio {
 struct FormChunk {
     uint32_t id = 0;       // its four characters read little-endian, as riff::chunkId makes them
     uint64_t begin = 0;    // file offset of its first content byte
-    uint64_t declared = 0;
-    uint64_t present = 0;  // content bytes in the file: at most `declared`
-
-    bool whole() const { return present == declared; }
+    uint64_t present = 0;  // content bytes in the file: fewer than declared where the file ends first
 };
 
 class FormChunks {

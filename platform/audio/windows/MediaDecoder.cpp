@@ -100,9 +100,11 @@ bool MediaDecoder::readFormat() {
     PropVariantInit(&duration);
     if (SUCCEEDED(reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &duration)) &&
         duration.vt == VT_UI8) {
+        // Durations are whole ticks, cut short of the last frame's end: round to the nearest frame.
         const uint64_t ticks = duration.uhVal.QuadPart;
         frameCount = static_cast<int64_t>(ticks / kTicksPerSecond * samplesPerSecond +
-                                          ticks % kTicksPerSecond * samplesPerSecond / kTicksPerSecond);
+                                          (ticks % kTicksPerSecond * samplesPerSecond + kTicksPerSecond / 2) /
+                                              kTicksPerSecond);
     }
     PropVariantClear(&duration);
     return frameCount > 0;

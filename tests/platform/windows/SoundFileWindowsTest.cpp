@@ -1,9 +1,9 @@
-// FLAC, Ogg and MP3 on Windows, through the system's Media Foundation: the
-// lossless file gives exactly its values, the lossy ones their shape, and
+// FLAC, Ogg and MP3 on Windows, through the system's Media Foundation: lossless
+// files give exactly the values libsndfile gives, the lossy ones their shape, and
 // what is not such a file, or a damaged one, gives nothing it does not hold.
-// The files were written by libsndfile: a triangle of 100 frames from -10000
-// to 10000 (of 32768) on the left, half of it on the right, 11025 frames at
-// 44100 Hz.
+// The files were written by libsndfile. The triangles: 100 frames from -10000 to
+// 10000 (of 32768) on the left, half of it on the right, 11025 frames at 44100 Hz.
+// The 24-bit noise: 1000 frames at 48000 Hz, frame k at (k * 7919 * 2111) mod 2^24 - 2^23.
 #include "platform/audio/SoundFile.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +55,30 @@ std::vector<uint8_t> fixtureBytes(const char* name) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+float noise24(int64_t k) { return static_cast<float>((k * 7919 * 2111) % 16777216 - 8388608) / 8388608.0f; }
+
 TEST(SoundFileOnWindows, DecodesFlacToItsExactValues) {
-    const std::optional<Frames> flac = decodeFile("triangle.flac");
-    ASSERT_TRUE(flac);
-    EXPECT_EQ(flac->channels, 2);
-    EXPECT_EQ(flac->rate, 44100);
-    EXPECT_EQ(flac->announced, kFrames);
-    ASSERT_EQ(flac->samples.size(), size_t{2 * kFrames});
-    for (int64_t k = 0; k < kFrames; ++k) {
-        ASSERT_EQ(flac->samples[size_t(2 * k)], triangle(k)) << k;
-        ASSERT_EQ(flac->samples[size_t(2 * k + 1)], triangle(k) / 2) << k;
+    const struct {
+        const char* name;
+        int channels;
+        int rate;
+        int64_t frames;
+        float (*value)(int64_t frame, int channel);
+    } files[] = {
+        {"triangle.flac", 2, 44100, kFrames, [](int64_t k, int c) { return c == 0 ? triangle(k) : triangle(k) / 2; }},
+        // 1000 frames last 20833.3 ticks of 100 ns: the count is rounded from the duration, not cut.
+        {"noise24.flac", 1, 48000, 1000, [](int64_t k, int) { return noise24(k); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::optional<Frames> flac = decodeFile(f.name);
+        ASSERT_TRUE(flac);
+        EXPECT_EQ(flac->channels, f.channels);
+        EXPECT_EQ(flac->rate, f.rate);
+        EXPECT_EQ(flac->announced, f.frames);
+        ASSERT_EQ(flac->samples.size(), static_cast<size_t>(f.frames * f.channels));
+        for (size_t n = 0; n < flac->samples.size(); ++n)
+            ASSERT_EQ(flac->samples[n], f.value(static_cast<int64_t>(n) / f.channels, int(n % f.channels))) << n;
     }
 }
 
