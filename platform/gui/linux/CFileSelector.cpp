@@ -148,7 +148,7 @@ bool CFileSelector::run(const FileSelectRequest& request) {
         return false;
     }
     fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-    dialog.reset(new Dialog{child, pipeEnds[0], request.maxPathLength, request.save});
+    dialog.reset(new Dialog{child, pipeEnds[0], request.maxPathLength, request.save, {}});
     return true;
 }
 
