@@ -35,6 +35,33 @@ build() {
     cmake --build "$dir"
 }
 
+# Threads: block processing against parameter, program, chunk and editor calls.
+build_tsan() {
+    cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF >/dev/null
+    cmake --build build-tsan --target test_state
+}
+
+# background COMMAND... LOG: runs a build step at the lowest priority, its output in LOG;
+# finish LOG waits for it, shows its output and fails if it failed.
+background() {
+    local log=${*: -1}
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "${@:1:$#-1}"
+    ) >"$log" 2>&1 &
+    echo $! >"$log.pid"
+}
+# A step that fails leaves no build running behind it.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+
+finish() {
+    local log=$1 status=0
+    wait "$(cat "$log.pid")" || status=$?
+    cat "$log"
+    rm -f "$log" "$log.pid"
+    return "$status"
+}
+
 # The Windows builds take the editor's pictures, the demo samples and the presets from build/.
 build_windows() {
     build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DBRUNAVEL_NATIVE_BUILD="$PWD/build"
@@ -69,16 +96,20 @@ demo)
 test)
     setup
     build build -DBRUNAVEL_WIN64_BUILD="$PWD/build-win64" -DBRUNAVEL_WIN32_BUILD="$PWD/build-win32"
-    build_windows
-    ctest --test-dir build --output-on-failure -j2
+    # Most suites spend their time waiting on X servers, Wine and timers: the next
+    # build compiles meanwhile, at the lowest priority so that the tests keep their timing.
+    background build_windows build/windows.log
+    ctest --test-dir build --output-on-failure -j2 -LE windows
+    finish build/windows.log
+    background build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+        -DBRUNAVEL_REFERENCE_FROM="$PWD/build" build/asan.log
+    ctest --test-dir build --output-on-failure -L windows
     ctest --test-dir build-win64 --output-on-failure -j2
-    build build-asan -DBRUNAVEL_SANITIZE=address,undefined -DBRUNAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-        -DBRUNAVEL_REFERENCE_FROM="$PWD/build"
+    finish build/asan.log
+    background build_tsan build/tsan.log
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         ctest --test-dir build-asan --output-on-failure -j2
-    # Threads: block processing against parameter, program, chunk and editor calls.
-    cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF >/dev/null
-    cmake --build build-tsan --target test_state
+    finish build/tsan.log
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_state --gtest_filter='Stress.*:EngineLock.*'
     ;;
 windows)
