@@ -36,8 +36,10 @@ build() {
 }
 
 # Threads: block processing against parameter, program, chunk and editor calls.
+# Line tables are all a race report needs of the debugging information.
 build_tsan() {
-    cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF >/dev/null
+    cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
     cmake --build build-tsan --target test_state
 }
 
@@ -63,9 +65,12 @@ finish() {
 }
 
 # The Windows builds take the editor's pictures, the demo samples and the presets from build/.
+# They are what ships: optimised as on Linux, without the debugging information the
+# release folder would strip anyway.
 build_windows() {
-    build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DBRUNAVEL_NATIVE_BUILD="$PWD/build"
-    build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake -DBRUNAVEL_NATIVE_BUILD="$PWD/build"
+    local release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DBRUNAVEL_NATIVE_BUILD="$PWD/build")
+    build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake "${release[@]}"
+    build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake "${release[@]}"
 }
 
 # dist/windows: each architecture's plug-in and renderer with the samples and presets
