@@ -35,12 +35,13 @@ build() {
     cmake --build "$dir"
 }
 
-# Threads: block processing against parameter, program, chunk and editor calls.
-# Line tables are all a race report needs of the debugging information.
-build_tsan() {
+# Threads: block processing against parameter, program, chunk and editor calls. Line
+# tables are all a race report needs of the debugging information.
+test_tsan() {
     cmake -S . -B build-tsan -G Ninja -DBRUNAVEL_SANITIZE=thread -DBRUNAVEL_BENCH=OFF \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
     cmake --build build-tsan --target test_state
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_state --gtest_filter='Stress.*:EngineLock.*'
 }
 
 # background COMMAND... LOG: runs a build step at the lowest priority, its output in LOG;
@@ -111,11 +112,10 @@ test)
     ctest --test-dir build --output-on-failure -L windows
     ctest --test-dir build-win64 --output-on-failure -j2
     finish build/asan.log
-    background build_tsan build/tsan.log
+    background test_tsan build/tsan.log
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         ctest --test-dir build-asan --output-on-failure -j2
     finish build/tsan.log
-    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_state --gtest_filter='Stress.*:EngineLock.*'
     ;;
 windows)
     setup
